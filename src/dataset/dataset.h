@@ -1,0 +1,196 @@
+// The in-memory dataset: a table of typed records with a cursor, edit states, events, filter,
+// index order and file storage.
+#pragma once
+
+#include "dataset/dberror.h"
+#include "dataset/field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class TDataSource;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+
+// Identifies one record independent of its position, filter and index. A default-constructed
+// bookmark is empty. Bookmarks stay valid across Close/Open and save/load of the same table;
+// GotoBookmark of a record that no longer exists raises EDatabaseError.
+struct TBookmark {
+    qint64 id = -1;
+    bool isEmpty() const { return id < 0; }
+    bool operator==(const TBookmark& o) const { return id == o.id; }
+};
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
+
+    explicit TDataSet(QObject* parent = nullptr);
+    ~TDataSet() override;
+
+    // Run-time class name; callers test it for "TADO", "TTdb", "TClientDataSet".
+    virtual QString ClassName() const { return QStringLiteral("TDataSet"); }
+    QString Name() const { return objectName(); }
+    void SetName(const QString& name) { setObjectName(name); }
+
+    // --- activation
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool on) { on ? Open() : Close(); }
+    virtual void Open();  // creates fields from FieldDefs when there are none; cursor on the first record
+    virtual void Close(); // cancels a pending edit; keeps rows and fields (see TClientDataSet for files)
+    TDataSetState State() const { return m_state; }
+    bool Modified() const { return m_modified; }
+    bool ReadOnly = false;
+    bool CanModify() const { return Active() && !ReadOnly; }
+
+    // --- navigation over the records that pass the filter, in index order
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    bool Bof() const;
+    bool Eof() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const; // records passing the filter; 0 when inactive
+    int RecNo() const;       // 1-based position of the current record; 0 when there is none
+    void SetRecNo(int recNo); // clamps to 1..RecordCount
+    void MoveBy(int distance);
+
+    // --- editing
+    void Edit();   // raises on an empty or read-only dataset; no-op in edit/insert state
+    void Append(); // new record at the end (insert state)
+    void Insert(); // new record before the current one (insert state)
+    void Post();   // BeforePost may raise: the post is refused and the state kept
+    void Cancel();
+    void Delete(); // deletes the current record; a pending insert is cancelled instead
+    void Refresh(); // re-applies filter and index, keeps the current record when it still passes
+
+    // --- bookmarks
+    TBookmark GetBookmark() const; // empty when there is no current record
+    void GotoBookmark(const TBookmark& b);
+    bool BookmarkValid(const TBookmark& b) const;
+
+    // --- controls (data sources)
+    void DisableControls(); // nested; notifications to data sources are held back
+    void EnableControls();  // at depth 0 the data sources get one full change notification
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // --- fields
+    TFieldDefs& FieldDefs() { return m_fieldDefs; }
+    const TFieldDefs& FieldDefs() const { return m_fieldDefs; }
+    int FieldCount() const { return int(m_fields.size()); }
+    TField* Fields(int index) const; // raises when out of range
+    TField* FindField(const QString& name) const;   // nullptr when absent; letter case ignored
+    TField* FieldByName(const QString& name) const; // raises "Feld '<name>' nicht gefunden"
+    QVariant FieldValues(const QString& name) const;
+    void SetFieldValues(const QString& name, const QVariant& v);
+    void GetFieldNames(QStringList& list) const;
+
+    // Locate: one field name, or several joined by ";" with a QVariantList of values. Exact,
+    // case-sensitive; moves to the first match in index order and returns true, else stays.
+    bool Locate(const QString& keyFields, const QVariant& keyValues);
+
+    // --- filter (grammar: see filterexpr.h). SetFilter raises on a text that does not parse and
+    // keeps the previous filter.
+    QString Filter() const { return m_filterText; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool on);
+    int FilterOptions = 0; // TFilterOption flags
+    // Optional per-record filter in addition to Filter; return false to hide the current record.
+    std::function<bool(TDataSet*)> OnFilterRecord;
+
+    // --- index order: field names joined by ";"; empty = insertion order. Text compares as plain
+    // string order (so "10" < "9"); null sorts first.
+    QString IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString& names);
+
+    // --- events
+    TDataSetNotifyEvent BeforePost; // may raise to refuse the post
+    TDataSetNotifyEvent OnNewRecord;
+    TDataSetNotifyEvent AfterEdit;
+    TDataSetNotifyEvent AfterInsert;
+    TDataSetNotifyEvent AfterPost;
+    TDataSetNotifyEvent AfterCancel;
+    TDataSetNotifyEvent BeforeDelete;
+    TDataSetNotifyEvent AfterDelete;
+    TDataSetNotifyEvent AfterRefresh;
+    TDataSetNotifyEvent AfterOpen;
+    TDataSetNotifyEvent AfterClose;
+    TDataSetNotifyEvent AfterScroll;
+
+    // --- row access for views, without moving the cursor or firing events. row is 0-based among
+    // the records passing the filter, in index order.
+    QVariant ValueAt(int row, int fieldIndex) const;
+    QString DisplayTextAt(int row, int fieldIndex) const; // runs OnGetText as for the current record
+    int CurrentRow() const; // RecNo() - 1; -1 when there is none
+
+    // Data sources attach themselves; used by TDataSource only.
+    void attachSource(TDataSource* s);
+    void detachSource(TDataSource* s);
+
+protected:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    TFieldDefs m_fieldDefs;
+    QList<TField*> m_fields;
+    TDataSetState m_state = dsInactive;
+    bool m_modified = false;
+    bool m_filtered = false;
+    QString m_filterText;
+    QString m_indexFieldNames;
+    int m_disableCount = 0;
+
+    friend class TField;
+    friend class TBlobField;
+    friend class TClientDataSet;
+};
+
+// The client dataset: a dataset that keeps its field definitions with the data and stores itself
+// in a file.
+class TClientDataSet : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TClientDataSet(QObject* parent = nullptr);
+    QString ClassName() const override { return QStringLiteral("TClientDataSet"); }
+
+    // Creates the fields from FieldDefs, drops every row and opens the dataset.
+    void CreateDataSet();
+    // Deletes every row (no events per record); the dataset stays open.
+    void EmptyDataSet();
+
+    // With a file name set: Open loads the file when it exists and the dataset has no rows yet;
+    // Close writes the file when the content changed since it was opened or loaded, or when the
+    // file does not exist yet; a dataset whose load failed is never written back.
+    QString FileName() const { return m_fileName; }
+    void SetFileName(const QString& name) { m_fileName = name; }
+    void Open() override;
+    void Close() override;
+
+    // Replaces field definitions and rows with the file's (closing first); the dataset is active
+    // afterwards. An empty name means FileName. Raises on a missing, damaged or foreign file and
+    // leaves the file untouched. A name ending in ".xml" is read as an XML data packet.
+    void LoadFromFile(const QString& fileName = QString());
+    // Writes field definitions and all rows (unfiltered) atomically. An empty name means FileName.
+    // A name ending in ".xml" writes an XML data packet, any other the binary form. Raises on
+    // failure; the previous file is then whole.
+    void SaveToFile(const QString& fileName = QString());
+
+    // Master-detail: with a master source and field names ("A;B"), only records whose index fields
+    // equal the master's current values are visible.
+    QString MasterFields() const { return m_masterFields; }
+    void SetMasterFields(const QString& names);
+    TDataSource* MasterSource() const { return m_masterSource; }
+    void SetMasterSource(TDataSource* source);
+
+private:
+    QString m_fileName;
+    QString m_masterFields;
+    TDataSource* m_masterSource = nullptr;
+};

@@ -1,0 +1,71 @@
+// The record store of a dataset: one typed column per field, rows addressed by slot.
+#pragma once
+
+#include "dataset/field.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// Which vector of a column holds a field type's values.
+enum class TStorageClass { Int, Float, Text, Bytes };
+// ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftBoolean (0/1), ftCurrency and ftBCD (raw
+// ten-thousandths) -> Int; ftFloat and the date types (TDateTime days) -> Float; string and memo
+// types -> Text; ftBlob -> Bytes.
+TStorageClass storageClassOf(TFieldType type);
+
+struct TColumn {
+    TFieldType type = ftUnknown;
+    TStorageClass storage = TStorageClass::Int;
+    std::vector<qint64> ints;
+    std::vector<double> floats;
+    std::vector<QString> texts;
+    std::vector<QByteArray> blobs;
+    std::vector<uint8_t> isNull; // 1 = null; one entry per slot
+};
+
+// Slots are only ever appended; a deleted record keeps its slot with live[slot] == 0 until
+// compact(). Each slot carries a record id that is unique within the table and is what bookmarks
+// refer to; ids survive save and load.
+class TTableData {
+public:
+    void reset(const TFieldDefs& defs); // drops all rows, one empty column per definition
+    const TFieldDefs& defs() const { return m_defs; }
+    int columnCount() const { return int(m_columns.size()); }
+    TColumn& column(int f) { return m_columns[f]; }
+    const TColumn& column(int f) const { return m_columns[f]; }
+
+    int slotCount() const { return int(m_ids.size()); }
+    int liveCount() const { return m_liveCount; }
+    bool isLive(int slot) const { return m_live[slot] != 0; }
+    qint64 idOf(int slot) const { return m_ids[slot]; }
+    qint64 nextId() const { return m_nextId; }
+
+    // A new slot with every value null; id < 0 takes the next free id. Returns the slot.
+    int appendSlot(qint64 id = -1);
+    void kill(int slot); // marks the slot deleted
+    // Removes dead slots, keeping the order of the live ones. Returns old slot -> new slot
+    // (-1 for removed slots).
+    std::vector<int> compact();
+    void reserve(int slots);
+
+    bool isNull(int slot, int f) const { return m_columns[f].isNull[slot] != 0; }
+    void setNull(int slot, int f);
+    qint64 intAt(int slot, int f) const { return m_columns[f].ints[slot]; }
+    double floatAt(int slot, int f) const { return m_columns[f].floats[slot]; }
+    const QString& textAt(int slot, int f) const { return m_columns[f].texts[slot]; }
+    const QByteArray& bytesAt(int slot, int f) const { return m_columns[f].blobs[slot]; }
+    void setInt(int slot, int f, qint64 v);
+    void setFloat(int slot, int f, double v);
+    void setText(int slot, int f, const QString& v);
+    void setBytes(int slot, int f, const QByteArray& v);
+
+private:
+    TFieldDefs m_defs;
+    std::vector<TColumn> m_columns;
+    std::vector<qint64> m_ids;
+    std::vector<uint8_t> m_live;
+    int m_liveCount = 0;
+    qint64 m_nextId = 1;
+};
