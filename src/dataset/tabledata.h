@@ -48,7 +48,7 @@ public:
     // Removes dead slots, keeping the order of the live ones. Returns old slot -> new slot
     // (-1 for removed slots).
     std::vector<int> compact();
-    void reserve(int slots);
+    void reserve(int count);
 
     bool isNull(int slot, int f) const { return m_columns[f].isNull[slot] != 0; }
     void setNull(int slot, int f);

@@ -1,0 +1,48 @@
+#include "dataset/field.h"
+
+QString fieldTypeName(TFieldType type) {
+    static const char* const names[] = {
+        "ftUnknown",  "ftString",    "ftSmallint",   "ftInteger",  "ftWord",      "ftBoolean",  "ftFloat",
+        "ftCurrency", "ftBCD",       "ftDate",       "ftTime",     "ftDateTime",  "ftAutoInc",  "ftBlob",
+        "ftMemo",     "ftFixedChar", "ftWideString", "ftLargeint", "ftTimeStamp", "ftWideMemo",
+    };
+    const int i = int(type);
+    if (i < 0 || i >= int(sizeof(names) / sizeof(names[0])))
+        return QStringLiteral("ftUnknown");
+    return QString::fromLatin1(names[i]);
+}
+
+TFieldDef& TFieldDefs::Add(const QString& name, TFieldType type, int size, bool required) {
+    TFieldDef def;
+    def.Name = name;
+    def.DataType = type;
+    def.Size = size;
+    def.Required = required;
+    m_defs.append(def);
+    return m_defs.last();
+}
+
+int TFieldDefs::IndexOf(const QString& name) const {
+    for (int i = 0; i < m_defs.size(); ++i)
+        if (m_defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const TFieldDef* TFieldDefs::Find(const QString& name) const {
+    const int i = IndexOf(name);
+    return i < 0 ? nullptr : &m_defs[i];
+}
+
+bool TFieldDefs::operator==(const TFieldDefs& o) const {
+    if (m_defs.size() != o.m_defs.size())
+        return false;
+    for (int i = 0; i < m_defs.size(); ++i) {
+        const TFieldDef& a = m_defs[i];
+        const TFieldDef& b = o.m_defs[i];
+        if (a.Name != b.Name || a.DataType != b.DataType || a.Size != b.Size || a.Precision != b.Precision ||
+            a.Required != b.Required)
+            return false;
+    }
+    return true;
+}
