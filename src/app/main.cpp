@@ -1,11 +1,25 @@
-#include <QApplication>
+#include "common/application.h"
+#include "common/dialogs.h"
+#include "common/folders.h"
+
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
+    TQtDialogs qtDialogs;
+    setDialogs(&qtDialogs);
+
+    productCode = QStringLiteral("KX");
+    envMode = 0;
+    // The application title; appInit remembers it as appTitle.
+    TApplication::setApplicationName(QStringLiteral("Kalvex"));
+    appInit(true);
+
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Kalvex"));
     w.resize(800, 600);
     w.show();
-    return app.exec();
+    const int rc = app.exec();
+    setDialogs(nullptr);
+    return rc;
 }

@@ -41,7 +41,7 @@ enum TModalResult : int {
 };
 
 // German caption of a message box of that type: "Informationen", "Warnung", "Fehler",
-// "Bestätigen"; the plain type uses the application title (QGuiApplication::applicationDisplayName).
+// "Bestätigen"; the plain type uses the application title (applicationTitle() of folders.h).
 QString msgCaption(TMsgType type);
 
 // German text of a single button: "OK", "Abbrechen", "&Ja", "&Nein", "&Abbrechen" (abort),
@@ -160,6 +160,7 @@ public:
 private:
     enum class AnswerKind { Message, Input, File, Print, Form };
     struct Answer {
+        explicit Answer(AnswerKind k = AnswerKind::Message) : kind(k) {}
         AnswerKind kind;
         TModalResult result = mrNone;
         bool accepted = false;

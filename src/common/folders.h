@@ -47,5 +47,6 @@ void setSpecialDirs(const QString& documents, const QString& appData);
 // Value of an environment variable, empty when unset.
 QString getEnv(const QString& name);
 
-// The application title: appTitle, or the Qt application display name while appTitle is empty.
+// The application title: appTitle, or while that is empty the Qt application name (the program
+// file's name unless the program set another), or the program name before Qt runs.
 QString applicationTitle();
