@@ -1,0 +1,58 @@
+// Atomic replacement of a file: the new content becomes visible all at once or not at all.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes go to a temporary file in the target's folder; commit() flushes it to the disk, renames
+// it over the target and syncs the folder, so that a crash, a full disk or an I/O error at any
+// point leaves either the old file or the new one, whole. A failed or abandoned write removes its
+// temporary file and leaves the old file untouched. The new file keeps the old file's permission
+// bits (a new file gets the usual ones of the umask). A symbolic link as target is followed: the
+// file it points to is replaced and the link stays.
+//
+// Every failure returns false and sets errorString() to a German message naming the file and the
+// cause ("Die Datei \"...\" kann nicht gespeichert werden: Datenträger voll."). Once a call has
+// failed, the object stays failed.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const QString& fileName);
+    ~TAtomicFile(); // discards the write unless commit() succeeded
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    bool open();
+    // One write of the operating system per call (repeated for partial writes); callers buffer.
+    bool write(const char* data, qsizetype size);
+    bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    bool commit();
+    void discard();
+
+    QString fileName() const { return m_fileName; }
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(int err);
+
+    QString m_fileName;
+    QByteArray m_target; // encoded path of the file that is replaced
+    QByteArray m_temp;   // encoded path of the temporary file; empty when none exists
+    int m_fd = -1;
+    int m_writeCalls = 0;
+    bool m_failed = false;
+    QString m_error;
+};
+
+// Writes content to fileName through TAtomicFile. On failure returns false and, when error is
+// given, stores the message there.
+bool writeFileAtomic(const QString& fileName, const QByteArray& content, QString* error = nullptr);
+
+// Test seam: faults that every TAtomicFile of the process injects while set. Only tests set it,
+// and they reset it with setWriteFaults({}) when done.
+struct TWriteFaults {
+    int failWriteAt = 0;     // the n-th write() of one file (1-based) fails with "disk full"; 0 = never
+    bool failFlush = false;  // the flush to the disk in commit() fails with an I/O error
+    bool failRename = false; // renaming the temporary file over the target fails with an I/O error
+};
+void setWriteFaults(const TWriteFaults& faults);
+TWriteFaults writeFaults();

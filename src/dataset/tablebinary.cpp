@@ -1,0 +1,322 @@
+// The binary table file: little-endian, row by row, with a CRC-32C over everything before it.
+#include "dataset/crc32c.h"
+#include "dataset/dberror.h"
+#include "dataset/tablefileio.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Collects the file in one buffer that goes to the sink whenever it is full, so that the sink sees
+// few large writes and the checksum runs over large spans.
+class TBinaryOut {
+public:
+    explicit TBinaryOut(TByteSink& sink) : m_sink(sink), m_buf(new char[tableFileChunk]) {}
+
+    void u8(quint8 v) { *room(1) = char(v), m_pos += 1; }
+    void u32(quint32 v) { put(qToLittleEndian(v)); }
+    void i64(qint64 v) { put(qToLittleEndian(v)); }
+    void f64(double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        put(qToLittleEndian(bits));
+    }
+    void bytes(const char* data, qsizetype size) {
+        u32(quint32(size));
+        if (size > tableFileChunk / 4) {
+            flush();
+            pass(data, size);
+        } else {
+            std::memcpy(room(size), data, size_t(size));
+            m_pos += size;
+        }
+    }
+    void text(const QString& s) {
+        const qsizetype worst = s.size() * 3;
+        if (worst > tableFileChunk / 4) {
+            const QByteArray utf8 = s.toUtf8();
+            bytes(utf8.constData(), utf8.size());
+            return;
+        }
+        char* lengthAt = room(4 + worst);
+        char* end = encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), lengthAt + 4);
+        const quint32 length = qToLittleEndian(quint32(end - lengthAt - 4));
+        std::memcpy(lengthAt, &length, 4);
+        m_pos = end - m_buf.get();
+    }
+    // Sends the rest and the checksum, which covers everything before it.
+    void finish() {
+        flush();
+        const quint32 crc = qToLittleEndian(m_crc);
+        m_sink.put(reinterpret_cast<const char*>(&crc), 4);
+    }
+
+private:
+    template <typename T> void put(T v) {
+        std::memcpy(room(sizeof v), &v, sizeof v);
+        m_pos += sizeof v;
+    }
+    char* room(qsizetype n) {
+        if (m_pos + n > tableFileChunk)
+            flush();
+        return m_buf.get() + m_pos;
+    }
+    void flush() {
+        if (m_pos > 0)
+            pass(m_buf.get(), m_pos);
+        m_pos = 0;
+    }
+    void pass(const char* data, qsizetype size) {
+        m_crc = crc32c(m_crc, data, size);
+        m_sink.put(data, size);
+    }
+    // QString::toUtf8 would allocate once per value; this writes into the buffer. A lone
+    // surrogate becomes U+FFFD, as QString::toUtf8 does it.
+    static char* encodeUtf8(const char16_t* s, qsizetype n, char* out) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char32_t c = s[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+            } else if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c < 0xE000) {
+                if (c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+                    const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                    ++i;
+                    *out++ = char(0xF0 | (u >> 18));
+                    *out++ = char(0x80 | ((u >> 12) & 0x3F));
+                    *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                    *out++ = char(0x80 | (u & 0x3F));
+                } else {
+                    *out++ = char(0xEF);
+                    *out++ = char(0xBF);
+                    *out++ = char(0xBD);
+                }
+            } else {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+
+    TByteSink& m_sink;
+    std::unique_ptr<char[]> m_buf;
+    qsizetype m_pos = 0;
+    quint32 m_crc = 0;
+};
+
+// Reads the body of a file; every count and length is checked against the bytes left before
+// anything is allocated for it.
+class TBinaryIn {
+public:
+    TBinaryIn(const char* p, const char* end, const QString& fileName)
+        : m_p(p), m_end(end), m_name(fileName) {}
+
+    qsizetype left() const { return m_end - m_p; }
+    bool atEnd() const { return m_p == m_end; }
+    [[noreturn]] void damaged(const QString& cause) const {
+        throw EDatabaseError(tableFileDamaged(m_name, cause));
+    }
+
+    const char* take(qsizetype n) {
+        if (n > left())
+            damaged(QStringLiteral("unerwartetes Dateiende"));
+        const char* at = m_p;
+        m_p += n;
+        return at;
+    }
+    quint8 u8() { return quint8(*take(1)); }
+    quint32 u32() { return qFromLittleEndian<quint32>(take(4)); }
+    quint64 u64() { return qFromLittleEndian<quint64>(take(8)); }
+    qint64 i64() { return qint64(u64()); }
+    double f64() {
+        const quint64 bits = u64();
+        double v;
+        std::memcpy(&v, &bits, 8);
+        return v;
+    }
+    // A length-prefixed byte span.
+    const char* span(qsizetype& size) {
+        size = qsizetype(u32());
+        return take(size);
+    }
+
+private:
+    const char* m_p;
+    const char* m_end;
+    QString m_name;
+};
+
+bool validType(quint8 t) {
+    return t > quint8(ftUnknown) && t <= quint8(ftWideMemo);
+}
+
+} // namespace
+
+void writeTableBinary(const TTableData& data, TByteSink& sink) {
+    TBinaryOut out(sink);
+    const TFieldDefs& defs = data.defs();
+    const int fieldCount = data.columnCount();
+    for (char c : tableFileMagic)
+        out.u8(quint8(c));
+    out.u32(tableFileVersion);
+    out.u32(quint32(fieldCount));
+    for (int f = 0; f < fieldCount; ++f) {
+        const TFieldDef& def = defs[f];
+        out.text(def.Name);
+        out.u8(quint8(def.DataType));
+        out.u32(quint32(qMax(0, def.Size)));
+        out.u32(quint32(qMax(0, def.Precision)));
+        out.u8(def.Required ? 1 : 0);
+    }
+    out.i64(data.liveCount());
+    out.i64(data.nextId());
+
+    const int bitmapBytes = (fieldCount + 7) / 8;
+    std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
+    for (int slot = 0; slot < data.slotCount(); ++slot) {
+        if (!data.isLive(slot))
+            continue;
+        out.i64(data.idOf(slot));
+        std::fill(bitmap.begin(), bitmap.end(), 0);
+        for (int f = 0; f < fieldCount; ++f)
+            if (data.isNull(slot, f))
+                bitmap[size_t(f / 8)] |= quint8(1u << (f % 8));
+        for (quint8 b : bitmap)
+            out.u8(b);
+        for (int f = 0; f < fieldCount; ++f) {
+            if (data.isNull(slot, f))
+                continue;
+            const TColumn& c = data.column(f);
+            switch (c.storage) {
+            case TStorageClass::Int:
+                out.i64(c.ints[size_t(slot)]);
+                break;
+            case TStorageClass::Float:
+                out.f64(c.floats[size_t(slot)]);
+                break;
+            case TStorageClass::Text:
+                out.text(c.texts[size_t(slot)]);
+                break;
+            case TStorageClass::Bytes:
+                out.bytes(c.blobs[size_t(slot)].constData(), c.blobs[size_t(slot)].size());
+                break;
+            }
+        }
+    }
+    out.finish();
+}
+
+void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const QString& fileName) {
+    constexpr qsizetype magicSize = sizeof tableFileMagic;
+    TBinaryIn head(bytes + magicSize, bytes + size, fileName);
+    const quint32 version = head.u32();
+    if (version != tableFileVersion)
+        throw EDatabaseError(
+            QStringLiteral(
+                "Die Datei \"%1\" hat das Tabellenformat %2, das dieses Programm nicht lesen kann.")
+                .arg(tableFileShownName(fileName))
+                .arg(version));
+    if (size < magicSize + 4 + 4)
+        head.damaged(QStringLiteral("unvollständig"));
+    const qsizetype body = size - 4;
+    if (crc32c(0, bytes, body) != qFromLittleEndian<quint32>(bytes + body))
+        head.damaged(QStringLiteral("Prüfsumme falsch"));
+
+    TBinaryIn in(bytes + magicSize + 4, bytes + body, fileName);
+    const quint32 fieldCount = in.u32();
+    // A definition takes at least 14 bytes.
+    if (fieldCount > quint32(in.left() / 14) || fieldCount > 65535)
+        in.damaged(QStringLiteral("Feldanzahl %1 ungültig").arg(fieldCount));
+    TFieldDefs defs;
+    for (quint32 f = 0; f < fieldCount; ++f) {
+        qsizetype length;
+        const char* name = in.span(length);
+        const QString fieldName = QString::fromUtf8(name, length);
+        const quint8 type = in.u8();
+        const quint32 fieldSize = in.u32();
+        const quint32 precision = in.u32();
+        const quint8 required = in.u8();
+        if (fieldName.isEmpty() || defs.IndexOf(fieldName) >= 0)
+            in.damaged(QStringLiteral("Feldname \"%1\" leer oder doppelt").arg(fieldName));
+        if (!validType(type))
+            in.damaged(QStringLiteral("Feldtyp %1 unbekannt").arg(type));
+        if (fieldSize > 0x7FFFFFFF || precision > 0x7FFFFFFF || required > 1)
+            in.damaged(QStringLiteral("Felddefinition \"%1\" ungültig").arg(fieldName));
+        TFieldDef& def = defs.Add(fieldName, TFieldType(type), int(fieldSize), required != 0);
+        def.Precision = int(precision);
+    }
+    const qint64 rowCount = in.i64();
+    const qint64 nextId = in.i64();
+    const int bitmapBytes = int((fieldCount + 7) / 8);
+    const qint64 minRow = 8 + bitmapBytes;
+    if (rowCount < 0 || rowCount > in.left() / minRow || rowCount > std::numeric_limits<int>::max() - 1)
+        in.damaged(QStringLiteral("Zeilenanzahl %1 ungültig").arg(rowCount));
+    if (nextId < 1 || nextId > tableFileMaxId)
+        in.damaged(QStringLiteral("nächste Datensatznummer %1 ungültig").arg(nextId));
+
+    TTableData table;
+    table.reset(defs);
+    table.reserve(int(rowCount));
+    std::vector<TColumn*> columns(fieldCount);
+    for (quint32 f = 0; f < fieldCount; ++f)
+        columns[f] = &table.column(int(f));
+    qint64 previousId = 0;
+    bool ascending = true;
+    for (qint64 r = 0; r < rowCount; ++r) {
+        const qint64 id = in.i64();
+        if (id < 1 || id >= nextId)
+            in.damaged(QStringLiteral("Datensatznummer %1 ungültig").arg(id));
+        ascending = ascending && id > previousId;
+        previousId = id;
+        const size_t slot = size_t(table.appendSlot(id));
+        const char* bitmap = in.take(bitmapBytes);
+        for (quint32 f = 0; f < fieldCount; ++f) {
+            if (quint8(bitmap[f / 8]) & (1u << (f % 8)))
+                continue;
+            TColumn& c = *columns[f];
+            c.isNull[slot] = 0;
+            switch (c.storage) {
+            case TStorageClass::Int: {
+                const qint64 v = in.i64();
+                c.ints[slot] = c.type == ftBoolean ? qint64(v != 0) : v;
+                break;
+            }
+            case TStorageClass::Float:
+                c.floats[slot] = in.f64();
+                break;
+            case TStorageClass::Text: {
+                qsizetype length;
+                const char* s = in.span(length);
+                c.texts[slot] = QString::fromUtf8(s, length);
+                break;
+            }
+            case TStorageClass::Bytes: {
+                qsizetype length;
+                const char* s = in.span(length);
+                c.blobs[slot] = QByteArray(s, length);
+                break;
+            }
+            }
+        }
+    }
+    if (!in.atEnd())
+        in.damaged(QStringLiteral("überzählige Daten am Ende"));
+    if (!ascending) {
+        std::vector<qint64> ids(size_t(table.slotCount()));
+        for (int s = 0; s < table.slotCount(); ++s)
+            ids[size_t(s)] = table.idOf(s);
+        std::sort(ids.begin(), ids.end());
+        if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
+            in.damaged(QStringLiteral("Datensatznummer doppelt"));
+    }
+    setTableNextId(table, nextId);
+    out = std::move(table);
+}

@@ -1,0 +1,131 @@
+#include "dataset/tablefile.h"
+
+#include "common/atomicfile.h"
+#include "dataset/dberror.h"
+#include "dataset/tablefileio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+const char tableFileMagic[8] = {'K', 'X', 'T', 'A', 'B', 'L', 'E', '\0'};
+
+namespace {
+
+bool hasXmlName(const QString& fileName) {
+    return fileName.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+}
+
+class TArraySink : public TByteSink {
+public:
+    explicit TArraySink(QByteArray& out) : m_out(out) {}
+    void put(const char* data, qsizetype size) override { m_out.append(data, size); }
+
+private:
+    QByteArray& m_out;
+};
+
+class TFileSink : public TByteSink {
+public:
+    explicit TFileSink(TAtomicFile& file) : m_file(file) {}
+    void put(const char* data, qsizetype size) override {
+        if (!m_file.write(data, size))
+            throw EDatabaseError(m_file.errorString());
+    }
+
+private:
+    TAtomicFile& m_file;
+};
+
+// True when the first bytes, after a byte-order mark and blanks, open markup.
+bool looksLikeXml(const QByteArray& bytes) {
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return i < bytes.size() && bytes[i] == '<';
+}
+
+} // namespace
+
+QString tableFileShownName(const QString& fileName) {
+    return fileName.isEmpty() ? QStringLiteral("(Speicher)") : fileName;
+}
+
+QString tableFileDamaged(const QString& fileName, const QString& cause) {
+    return QStringLiteral("Die Datei \"%1\" ist beschädigt (%2).").arg(tableFileShownName(fileName), cause);
+}
+
+QString tableFileForeign(const QString& fileName) {
+    return QStringLiteral("Die Datei \"%1\" ist keine Kalvex-Tabellendatei.")
+        .arg(tableFileShownName(fileName));
+}
+
+void setTableNextId(TTableData& data, qint64 nextId) {
+    if (nextId <= data.nextId())
+        return;
+    // The column store raises its counter only when a slot takes an id: a dead slot at the end,
+    // dropped at once, does that without moving any live slot.
+    data.kill(data.appendSlot(nextId - 1));
+    data.compact();
+}
+
+QByteArray tableFileBytes(const TTableData& data, bool xml) {
+    QByteArray out;
+    TArraySink sink(out);
+    if (xml)
+        writeTableXml(data, sink);
+    else
+        writeTableBinary(data, sink);
+    return out;
+}
+
+void saveTableFile(const QString& fileName, const TTableData& data) {
+    TAtomicFile file(fileName);
+    if (!file.open())
+        throw EDatabaseError(file.errorString());
+    TFileSink sink(file);
+    if (hasXmlName(fileName))
+        writeTableXml(data, sink);
+    else
+        writeTableBinary(data, sink);
+    if (!file.commit())
+        throw EDatabaseError(file.errorString());
+}
+
+void loadTableBytes(const QByteArray& bytes, TTableData& out, bool xmlName, const QString& fileName) {
+    if (bytes.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Datei \"%1\" ist leer und keine Kalvex-Tabellendatei.")
+                                 .arg(tableFileShownName(fileName)));
+    const qsizetype head = qMin<qsizetype>(bytes.size(), sizeof tableFileMagic);
+    if (std::memcmp(bytes.constData(), tableFileMagic, size_t(head)) == 0) {
+        if (bytes.size() < qsizetype(sizeof tableFileMagic))
+            throw EDatabaseError(tableFileDamaged(fileName, QStringLiteral("unvollständig")));
+        readTableBinary(bytes.constData(), bytes.size(), out, fileName);
+        return;
+    }
+    if (xmlName || looksLikeXml(bytes)) {
+        readTableXml(bytes, out, fileName);
+        return;
+    }
+    throw EDatabaseError(tableFileForeign(fileName));
+}
+
+void loadTableFile(const QString& fileName, TTableData& out) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        throw EDatabaseError(
+            QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(tableFileShownName(fileName)));
+    QFile file(fileName);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        const QString cause = info.isDir()         ? QStringLiteral("ist ein Ordner")
+                              : !info.isReadable() ? QStringLiteral("Zugriff verweigert")
+                                                   : file.errorString();
+        throw EDatabaseError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
+                                 .arg(tableFileShownName(fileName), cause));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EDatabaseError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
+                                 .arg(tableFileShownName(fileName), file.errorString()));
+    loadTableBytes(bytes, out, hasXmlName(fileName), fileName);
+}

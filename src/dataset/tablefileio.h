@@ -1,0 +1,41 @@
+// Internals shared by the binary and the XML table file forms.
+#pragma once
+
+#include "dataset/tabledata.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Receives the bytes of a file in order. put() raises EDatabaseError when the bytes cannot be
+// stored; the sink is then unusable.
+class TByteSink {
+public:
+    virtual ~TByteSink() = default;
+    virtual void put(const char* data, qsizetype size) = 0;
+};
+
+// Calls to put() carry at most this many bytes, except for single values larger than it.
+constexpr qsizetype tableFileChunk = qsizetype(1) << 20;
+
+void writeTableBinary(const TTableData& data, TByteSink& sink);
+void writeTableXml(const TTableData& data, TByteSink& sink);
+
+// Both raise EDatabaseError naming fileName and leave out unchanged on failure.
+void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const QString& fileName);
+void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileName);
+
+extern const char tableFileMagic[8]; // "KXTABLE\0"
+constexpr quint32 tableFileVersion = 1;
+
+// The name as messages show it.
+QString tableFileShownName(const QString& fileName);
+// Messages. cause is a short German phrase without a final full stop.
+QString tableFileDamaged(const QString& fileName, const QString& cause);
+QString tableFileForeign(const QString& fileName);
+
+// Restores the table's next free id after the rows are in place: a table may have handed out
+// ids of records that were deleted since, and those must not come back.
+void setTableNextId(TTableData& data, qint64 nextId);
+
+// Upper bound for record ids, far below overflow of the id counter.
+constexpr qint64 tableFileMaxId = qint64(1) << 62;
