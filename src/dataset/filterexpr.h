@@ -9,7 +9,8 @@
 //   op       := "=" | "<>" | "<" | ">" | "<=" | ">="
 //   operand  := "[" name "]" | name | 'text' (quote doubled inside) | number | true | false | null
 // A boolean field compares with true/false or -1/0; a date field with a quoted text in the locale's
-// date(-time) form or ISO form; "like" takes % (any run) and _ (one character).
+// date(-time) form or ISO form; "like" takes % (any run) and _ (one character), "not like" negates.
+// A comparison with a null value is false; "= null" and "<> null" mean "is null" and "is not null".
 #pragma once
 
 #include "dataset/dberror.h"
@@ -37,7 +38,7 @@ class TFilterRecord {
 public:
     virtual ~TFilterRecord() = default;
     virtual bool isNull(int field) const = 0;
-    virtual qint64 intValue(int field) const = 0;   // currency fields: raw count of 1/10000
+    virtual qint64 intValue(int field) const = 0; // currency fields: raw count of 1/10000
     virtual double floatValue(int field) const = 0;
     virtual QStringView textValue(int field) const = 0;
 };
