@@ -74,6 +74,8 @@ QString floatText(double v) {
         return QStringLiteral("NaN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (v == 0 && std::signbit(v))
+        return QStringLiteral("-0");
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -88,6 +90,8 @@ bool parseFloat(const QString& s, double& v) {
     }
     bool ok = false;
     v = s.toDouble(&ok);
+    if (v == 0 && s.startsWith(u'-'))
+        v = -0.0;
     return ok && std::isfinite(v);
 }
 

@@ -1,0 +1,580 @@
+#include "common/atomicfile.h"
+#include "dataset/crc32c.h"
+#include "dataset/dberror.h"
+#include "dataset/tablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray readAll(const QString& fileName) {
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes) {
+    QFile f(fileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// One line per slot: id, then each value with floats as their bit pattern, so that comparing two
+// dumps compares every value exactly.
+QStringList dump(const TTableData& t) {
+    QStringList lines;
+    lines << QStringLiteral("next=%1").arg(t.nextId());
+    for (int s = 0; s < t.slotCount(); ++s) {
+        if (!t.isLive(s))
+            continue;
+        QString line = QString::number(t.idOf(s));
+        for (int f = 0; f < t.columnCount(); ++f) {
+            line += u'|';
+            if (t.isNull(s, f)) {
+                line += QStringLiteral("null");
+                continue;
+            }
+            switch (t.column(f).storage) {
+            case TStorageClass::Int:
+                line += QString::number(t.intAt(s, f));
+                break;
+            case TStorageClass::Float: {
+                quint64 bits;
+                const double v = t.floatAt(s, f);
+                std::memcpy(&bits, &v, 8);
+                line += QString::number(bits, 16);
+                break;
+            }
+            case TStorageClass::Text:
+                line += QString::fromLatin1(t.textAt(s, f).toUtf8().toHex());
+                break;
+            case TStorageClass::Bytes:
+                line += QString::fromLatin1(t.bytesAt(s, f).toHex());
+                break;
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+double msDays(qint64 ms) {
+    return double(ms) / 86400000.0;
+}
+
+// Every field type, a row of extremes, a row of nulls, texts that XML cannot carry as they are,
+// a deleted record in the middle and a deleted one at the end (its id must not come back).
+TTableData allTypesTable() {
+    TFieldDefs defs;
+    defs.Add("Nr", ftString, 6, true);
+    defs.Add("Klein", ftSmallint);
+    defs.Add("Ganz", ftInteger);
+    defs.Add("Wort", ftWord);
+    defs.Add("Ja", ftBoolean);
+    defs.Add("Kommazahl", ftFloat).Precision = 3;
+    defs.Add("Betrag", ftCurrency);
+    defs.Add("Dezimal", ftBCD).Precision = 4;
+    defs.Add("Tag", ftDate);
+    defs.Add("Zeit", ftTime);
+    defs.Add("Zeitpunkt", ftDateTime);
+    defs.Add("Lfd", ftAutoInc);
+    defs.Add("Bild", ftBlob);
+    defs.Add("Notiz", ftMemo);
+    defs.Add("Fest", ftFixedChar, 3);
+    defs.Add("Breit", ftWideString, 40);
+    defs.Add("Groß", ftLargeint);
+    defs.Add("Stempel", ftTimeStamp);
+    defs.Add("Langtext", ftWideMemo);
+    defs.Add("Feld mit Blank", ftString, 20);
+    defs.Add("RECID", ftInteger);
+    defs.Add("1x", ftString);
+    TTableData t;
+    t.reset(defs);
+    constexpr qint64 big = std::numeric_limits<qint64>::max();
+    constexpr qint64 small = std::numeric_limits<qint64>::min();
+
+    int s = t.appendSlot();
+    t.setText(s, 0, "100");
+    t.setInt(s, 1, -32768);
+    t.setInt(s, 2, 2147483647);
+    t.setInt(s, 3, 65535);
+    t.setInt(s, 4, 1);
+    t.setFloat(s, 5, 0.1);
+    t.setInt(s, 6, -13500000); // -1350.0000
+    t.setInt(s, 7, 1);         // 0.0001
+    t.setFloat(s, 8, 45351.0);
+    t.setFloat(s, 9, msDays(12 * 3600000 + 34 * 60000 + 56789));
+    t.setFloat(s, 10, msDays(45351LL * 86400000 + 1));
+    t.setInt(s, 11, 7);
+    t.setBytes(s, 12, QByteArray("\x00\x01\xff\x89PNG", 7));
+    t.setText(s, 13, QStringLiteral("Zeile 1\r\nZeile 2\tTab  zwei Blanks "));
+    t.setText(s, 14, "abc");
+    t.setText(s, 15, QStringLiteral("Grüße € 😀 中文"));
+    t.setInt(s, 16, small);
+    t.setFloat(s, 17, -1.25);
+    t.setText(s, 18, QStringLiteral("Steuerzeichen \x01\x1b und \xfffe"));
+    t.setText(s, 19, QStringLiteral("<&\"'>"));
+    t.setInt(s, 20, 42);
+    t.setText(s, 21, "");
+
+    s = t.appendSlot();
+    t.setText(s, 0, "weg");
+    t.kill(s);
+
+    s = t.appendSlot(); // every value null
+    (void)s;
+
+    s = t.appendSlot();
+    t.setText(s, 0, "2");
+    t.setInt(s, 2, -1);
+    t.setInt(s, 4, 0);
+    t.setFloat(s, 5, -0.0);
+    t.setInt(s, 6, small);
+    t.setInt(s, 7, big);
+    t.setFloat(s, 8, msDays(-693593LL * 86400000)); // 0001-01-01
+    t.setFloat(s, 10, 1e9);                         // beyond year 9999
+    t.setBytes(s, 12, QByteArray());
+    t.setInt(s, 16, big);
+    t.setFloat(s, 17, std::numeric_limits<double>::quiet_NaN());
+    t.setFloat(s, 9, std::numeric_limits<double>::infinity());
+
+    s = t.appendSlot();
+    t.setFloat(s, 5, 4.9e-324);
+    t.setFloat(s, 8, -std::numeric_limits<double>::infinity());
+    t.setText(s, 0, "3");
+
+    t.kill(t.appendSlot());
+    return t;
+}
+
+TTableData smallTable() {
+    TFieldDefs defs;
+    defs.Add("Nr", ftString, 6);
+    defs.Add("Bezeichnung", ftString, 255);
+    defs.Add("Anzahl", ftInteger);
+    defs.Add("Betrag", ftCurrency);
+    TTableData t;
+    t.reset(defs);
+    const struct {
+        const char* nr;
+        const char* text;
+        int count;
+        qint64 amount;
+    } rows[] = {{"1", "Einnahmen", 0, 0},
+                {"100", "Lohn Mann", 13, 45000000},
+                {"200", "Wohnungsmiete", 12, -13505000}};
+    for (const auto& r : rows) {
+        const int s = t.appendSlot();
+        t.setText(s, 0, QString::fromUtf8(r.nr));
+        t.setText(s, 1, QString::fromUtf8(r.text));
+        if (r.count) {
+            t.setInt(s, 2, r.count);
+            t.setInt(s, 3, r.amount);
+        }
+    }
+    return t;
+}
+
+// A loaded table must not be replaced by a failing load.
+TTableData sentinelTable() {
+    TFieldDefs defs;
+    defs.Add("Unberuehrt", ftInteger);
+    TTableData t;
+    t.reset(defs);
+    t.setInt(t.appendSlot(), 0, 4711);
+    return t;
+}
+
+QString loadError(const QString& fileName, TTableData& out) {
+    try {
+        loadTableFile(fileName, out);
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+class TableFile : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void TearDown() override {
+        setWriteFaults({});
+        QLocale::setDefault(QLocale::c());
+    }
+    bool xml() const { return GetParam(); }
+    QString path(const QString& base) const { return dir.filePath(base + (xml() ? ".xml" : ".kx")); }
+    QStringList folderEntries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_P(TableFile, RoundTripKeepsEveryTypeNullsIdsAndNextId) {
+    const TTableData table = allTypesTable();
+    const QString file = path("alle");
+    saveTableFile(file, table);
+    TTableData loaded;
+    loadTableFile(file, loaded);
+    EXPECT_TRUE(loaded.defs() == table.defs());
+    EXPECT_EQ(dump(loaded), dump(table));
+    EXPECT_EQ(loaded.slotCount(), table.liveCount()); // dead slots are not stored
+    EXPECT_EQ(tableFileBytes(loaded, xml()), readAll(file)) << "saving the loaded table gives the same file";
+    EXPECT_EQ(loaded.nextId(), 7); // the deleted last record's id is not handed out again
+    EXPECT_EQ(loaded.idOf(loaded.appendSlot()), 7);
+}
+
+TEST_P(TableFile, RoundTripOfEmptyTableAndBigBlob) {
+    TFieldDefs defs;
+    defs.Add("Daten", ftBlob);
+    defs.Add("Text", ftMemo);
+    TTableData empty;
+    empty.reset(defs);
+    saveTableFile(path("leer"), empty);
+    TTableData loaded = sentinelTable();
+    loadTableFile(path("leer"), loaded);
+    EXPECT_TRUE(loaded.defs() == defs);
+    EXPECT_EQ(loaded.slotCount(), 0);
+
+    TTableData big;
+    big.reset(defs);
+    QByteArray blob(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (char& c : blob)
+        c = char(gen.bounded(256));
+    const int s = big.appendSlot();
+    big.setBytes(s, 0, blob);
+    big.setText(s, 1, QString(700000, QChar(u'ä')));
+    saveTableFile(path("gross"), big);
+    loadTableFile(path("gross"), loaded);
+    EXPECT_EQ(dump(loaded), dump(big));
+}
+
+TEST_P(TableFile, EveryTruncationIsRefusedAndLeavesFileAndTableAlone) {
+    const QString file = path("kurz");
+    saveTableFile(file, smallTable());
+    const QByteArray whole = readAll(file);
+    // Text after the closing tag of the XML form is only blank space.
+    const qsizetype lastNeeded = xml() ? whole.lastIndexOf('>') + 1 : whole.size();
+    for (qsizetype n = 0; n < lastNeeded; ++n) {
+        const QByteArray prefix = whole.left(n);
+        writeAll(file, prefix);
+        TTableData out = sentinelTable();
+        const QString error = loadError(file, out);
+        EXPECT_FALSE(error.isEmpty()) << "prefix of " << n << " bytes was accepted";
+        EXPECT_TRUE(error.contains(file)) << error.toStdString();
+        EXPECT_EQ(dump(out), dump(sentinelTable()));
+        EXPECT_EQ(readAll(file), prefix);
+    }
+}
+
+TEST_P(TableFile, SaveFaultsKeepThePreviousFileWholeAndLeaveNoTemporaryFile) {
+    const QString file = path("plan");
+    saveTableFile(file, smallTable());
+    const QByteArray before = readAll(file);
+    const QStringList entries = folderEntries();
+
+    TFieldDefs defs;
+    defs.Add("Daten", ftBlob);
+    TTableData big; // several megabytes, so that the file goes out in several writes
+    big.reset(defs);
+    big.setBytes(big.appendSlot(), 0, QByteArray(3 * 1024 * 1024, 'x'));
+
+    const struct {
+        const char* name;
+        TWriteFaults faults;
+    } cases[] = {
+        {"first write", {1, false, false}},
+        {"second write", {2, false, false}},
+        {"flush", {0, true, false}},
+        {"rename", {0, false, true}},
+    };
+    for (const auto& c : cases) {
+        setWriteFaults(c.faults);
+        try {
+            saveTableFile(file, big);
+            ADD_FAILURE() << c.name << ": no error raised";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("kann nicht gespeichert werden")) << e.message().toStdString();
+        }
+        EXPECT_EQ(readAll(file), before) << c.name;
+        EXPECT_EQ(folderEntries(), entries) << c.name;
+    }
+    setWriteFaults({});
+    saveTableFile(file, big);
+    TTableData loaded;
+    loadTableFile(file, loaded);
+    EXPECT_EQ(dump(loaded), dump(big));
+}
+
+TEST_P(TableFile, ReadOnlyFolderRaisesAndKeepsTheFile) {
+    const QString file = path("plan");
+    saveTableFile(file, smallTable());
+    const QByteArray before = readAll(file);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    if (::access(QFile::encodeName(dir.path()).constData(), W_OK) == 0) {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        GTEST_SKIP() << "permissions do not bind this user (root)";
+    }
+    QString overError, newError;
+    try {
+        saveTableFile(file, allTypesTable());
+    } catch (const EDatabaseError& e) {
+        overError = e.message();
+    }
+    try {
+        saveTableFile(path("neu"), allTypesTable());
+    } catch (const EDatabaseError& e) {
+        newError = e.message();
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    EXPECT_TRUE(overError.contains("Zugriff verweigert")) << overError.toStdString();
+    EXPECT_TRUE(newError.contains("Zugriff verweigert")) << newError.toStdString();
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_FALSE(QFile::exists(path("neu")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TableFile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Xml" : "Binary";
+                         });
+
+class TableFileBinary : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QTemporaryDir dir;
+};
+
+TEST(Crc32c, KnownCheckValue) {
+    EXPECT_EQ(crc32c(0, "123456789", 9), 0xE3069283u);
+    // Pieces give the same as the whole.
+    EXPECT_EQ(crc32c(crc32c(0, "1234", 4), "56789", 5), 0xE3069283u);
+    EXPECT_EQ(crc32c(0, "", 0), 0u);
+}
+
+TEST_F(TableFileBinary, FlippedByteFailsTheChecksum) {
+    const QString file = dir.filePath("plan.kx");
+    saveTableFile(file, smallTable());
+    const QByteArray whole = readAll(file);
+    for (qsizetype at = 12; at < whole.size(); ++at) {
+        QByteArray bad = whole;
+        bad[at] = char(bad[at] ^ 0x10);
+        writeAll(file, bad);
+        TTableData out = sentinelTable();
+        const QString error = loadError(file, out);
+        EXPECT_TRUE(error.contains("Prüfsumme falsch")) << "byte " << at << ": " << error.toStdString();
+        EXPECT_EQ(dump(out), dump(sentinelTable()));
+    }
+}
+
+// Builds a binary file around a body and seals it with a correct checksum, so that the loader's
+// structure checks are reached.
+QByteArray sealed(const QByteArray& body, quint32 version = 1) {
+    QByteArray bytes("KXTABLE", 8);
+    const quint32 v = qToLittleEndian(version);
+    bytes.append(reinterpret_cast<const char*>(&v), 4);
+    bytes += body;
+    const quint32 crc = qToLittleEndian(crc32c(0, bytes.constData(), bytes.size()));
+    bytes.append(reinterpret_cast<const char*>(&crc), 4);
+    return bytes;
+}
+
+template <typename T> QByteArray le(T v) {
+    v = qToLittleEndian(v);
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+QByteArray oneIntField() {
+    return le<quint32>(1) + le<quint32>(1) + "A" + le<quint8>(ftInteger) + le<quint32>(0) + le<quint32>(0) +
+           le<quint8>(0);
+}
+
+TEST_F(TableFileBinary, HostileCountsAndLengthsAreRefusedBeforeAllocating) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* expected;
+    } cases[] = {
+        {"2^31 rows", sealed(oneIntField() + le<qint64>(qint64(1) << 31) + le<qint64>(1)), "Zeilenanzahl"},
+        {"negative rows", sealed(oneIntField() + le<qint64>(-1) + le<qint64>(1)), "Zeilenanzahl"},
+        {"4 billion fields", sealed(le<quint32>(0xFFFFFFFFu)), "Feldanzahl"},
+        {"name longer than file", sealed(le<quint32>(1) + le<quint32>(0xFFFFFFF0u) + QByteArray(20, 'A')),
+         "Dateiende"},
+        {"unknown type",
+         sealed(le<quint32>(1) + le<quint32>(1) + "A" + le<quint8>(200) + QByteArray(9, '\0')), "Feldtyp"},
+        {"text longer than file",
+         sealed(le<quint32>(1) + le<quint32>(1) + "T" + le<quint8>(ftString) + QByteArray(9, '\0') +
+                le<qint64>(1) + le<qint64>(2) + le<qint64>(1) + le<quint8>(0) + le<quint32>(0x7FFFFFFFu) +
+                "abc"),
+         "Dateiende"},
+        {"record id 0", sealed(oneIntField() + le<qint64>(1) + le<qint64>(5) + le<qint64>(0) + le<quint8>(1)),
+         "Datensatznummer"},
+        {"duplicate id",
+         sealed(oneIntField() + le<qint64>(2) + le<qint64>(5) + le<qint64>(3) + le<quint8>(1) +
+                le<qint64>(3) + le<quint8>(1)),
+         "doppelt"},
+        {"bytes after the rows", sealed(oneIntField() + le<qint64>(0) + le<qint64>(1) + "x"), "überzählige"},
+        {"newer version", sealed(oneIntField() + le<qint64>(0) + le<qint64>(1), 9), "Tabellenformat 9"},
+    };
+    for (const auto& c : cases) {
+        TTableData out = sentinelTable();
+        try {
+            loadTableBytes(c.bytes, out, false, "t.kx");
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(c.expected)) << c.name << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(dump(out), dump(sentinelTable())) << c.name;
+    }
+    // The same skeleton with a sane body loads, so the refusals above are the hostile values' doing.
+    TTableData ok;
+    loadTableBytes(sealed(oneIntField() + le<qint64>(1) + le<qint64>(9) + le<qint64>(4) + le<quint8>(0) +
+                          le<qint64>(-5)),
+                   ok, false);
+    EXPECT_EQ(dump(ok), QStringList({"next=9", "4|-5"}));
+}
+
+TEST_F(TableFileBinary, ForeignMissingAndEmptyFilesAreRefusedWithAClearMessage) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* expected;
+    } cases[] = {
+        {"text.kx", "Nr;Bezeichnung\n1;Einnahmen\n", "keine Kalvex-Tabellendatei"},
+        {"bild.kx", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "keine Kalvex-Tabellendatei"},
+        {"bild.xml", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "keine Kalvex-Tabellendatei"},
+        {"leer.kx", "", "ist leer"},
+        {"seite.xml", "<html><body>Hallo</body></html>", "keine Kalvex-Tabellendatei"},
+        {"alt.xml", "<DATAPACKET Version=\"2.0\"><METADATA/></DATAPACKET>", "Tabellenformat 2.0"},
+        {"kaputt.xml", "<DATAPACKET Version=\"1\"><METADATA><FIELDS></METADATA>", "beschädigt"},
+        {"dtd.xml", "<!DOCTYPE DATAPACKET [<!ENTITY a \"aaaa\">]><DATAPACKET Version=\"1\"/>", "Dokumenttyp"},
+    };
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(c.name);
+        writeAll(file, c.content);
+        TTableData out = sentinelTable();
+        const QString error = loadError(file, out);
+        EXPECT_TRUE(error.contains(c.expected) && error.contains(file))
+            << c.name << ": " << error.toStdString();
+        EXPECT_EQ(dump(out), dump(sentinelTable())) << c.name;
+        EXPECT_EQ(readAll(file), c.content) << c.name;
+    }
+    TTableData out;
+    EXPECT_TRUE(loadError(dir.filePath("fehlt.kx"), out).contains("nicht gefunden"));
+    EXPECT_TRUE(loadError(dir.path(), out).contains("kann nicht gelesen werden"));
+}
+
+TEST_F(TableFileBinary, FormIsDecidedByContentNotByName) {
+    const TTableData table = smallTable();
+    writeAll(dir.filePath("xml-inhalt.kx"), tableFileBytes(table, true));
+    writeAll(dir.filePath("binaer.xml"), tableFileBytes(table, false));
+    for (const char* name : {"xml-inhalt.kx", "binaer.xml"}) {
+        TTableData out;
+        loadTableFile(dir.filePath(name), out);
+        EXPECT_EQ(dump(out), dump(table)) << name;
+    }
+    EXPECT_TRUE(tableFileBytes(table, false).startsWith(QByteArray("KXTABLE", 8)));
+    EXPECT_TRUE(tableFileBytes(table, true).startsWith("<?xml"));
+}
+
+TEST(TableFileXml, ValuesAreReadableAndHandWrittenPacketsLoad) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QByteArray written = tableFileBytes(allTypesTable(), true);
+    QLocale::setDefault(QLocale::c());
+    for (const char* part :
+         {"Betrag=\"-1350\"", "Dezimal=\"0.0001\"", "Kommazahl=\"0.1\"", "Ja=\"TRUE\"",
+          "Zeitpunkt=\"2024-02-29T00:00:00.001\"", "Tag=\"2024-02-29T00:00:00\"",
+          "Zeit=\"1899-12-30T12:34:56.789\"", "Stempel=\"1899-12-28T18:00:00\"",
+          "Groß=\"-9223372036854775808\"", "name=\"Feld mit Blank\" attrname=\"Feld_mit_Blank\"",
+          "name=\"RECID\" attrname=\"RECID_2\"", "fieldtype=\"ftCurrency\""})
+        EXPECT_TRUE(written.contains(part)) << part;
+
+    const QByteArray packet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<DATAPACKET Version="1">
+ <METADATA><FIELDS>
+  <FIELD name="Nr" fieldtype="ftString" width="6"/>
+  <FIELD name="Betrag" fieldtype="ftCurrency"/>
+  <FIELD name="Tag" fieldtype="ftDate"/>
+  <FIELD name="Ja" fieldtype="ftBoolean"/>
+ </FIELDS></METADATA>
+ <ROWDATA>
+  <ROW Nr="100" Betrag="+4500.5" Tag="2024-02-29" Ja="true"/>
+  <ROW RECID="10" Betrag="-0.0001"/>
+  <ROW Nr=""/>
+ </ROWDATA>
+</DATAPACKET>)";
+    TTableData out;
+    loadTableBytes(packet, out, true);
+    EXPECT_EQ(out.defs()[0].Size, 6);
+    EXPECT_EQ(dump(out), QStringList({"next=12", "1|313030|45005000|40e624e000000000|1",
+                                      "10|null|-1|null|null", "11||null|null|null"}));
+
+    const struct {
+        const char* row;
+        const char* expected;
+    } bad[] = {
+        {R"(<ROW Betrag="1.23456"/>)", "Betrag"},
+        {R"(<ROW Betrag="1e5"/>)", "Betrag"},
+        {R"(<ROW Betrag="922337203685477.5808"/>)", "Betrag"},
+        {R"(<ROW Tag="2023-02-30"/>)", "Tag"},
+        {R"(<ROW Tag="2023-02-01T24:00:00"/>)", "Tag"},
+        {R"(<ROW Ja="ja"/>)", "Ja"},
+        {R"(<ROW Unbekannt="1"/>)", "Unbekannt"},
+        {R"(<ROW RECID="0"/>)", "RECID"},
+        {R"(<ROW RECID="5"/><ROW RECID="5"/>)", "doppelt"},
+        {R"(<ROW Nr="!!" BASE64="Nr"/>)", "Nr"},
+    };
+    const QByteArray head = packet.left(packet.indexOf("<ROWDATA>") + 9);
+    for (const auto& c : bad) {
+        TTableData kept = sentinelTable();
+        try {
+            loadTableBytes(head + c.row + "</ROWDATA></DATAPACKET>", kept, true, "hand.xml");
+            ADD_FAILURE() << c.row << ": accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(c.expected) && e.message().contains("beschädigt"))
+                << c.row << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(dump(kept), dump(sentinelTable())) << c.row;
+    }
+}
+
+TEST(AtomicFile, ReplacesTheFileBehindALinkAndKeepsItsPermissions) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("daten.ini");
+    const QString link = dir.filePath("verweis.ini");
+    writeAll(target, "alt");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0604), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    QString error;
+    ASSERT_TRUE(writeFileAtomic(link, "neu", &error)) << error.toStdString();
+    EXPECT_EQ(readAll(target), "neu");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    EXPECT_FALSE(writeFileAtomic(dir.filePath("fehlt/x.ini"), "x", &error));
+    EXPECT_TRUE(error.contains("Ordner nicht gefunden")) << error.toStdString();
+}
+
+} // namespace
