@@ -138,6 +138,13 @@ public:
 protected:
     struct Impl;
     std::unique_ptr<Impl> d;
+    void beginInsert(bool atEnd);
+    qint64 nextAutoInc(int field) const;
+    void resolveIndex();
+    // Compiles the filter text against the fields (or, before Open, the field definitions). Raises
+    // EFilterError and leaves the current filter when the text does not parse.
+    void compileFilter(const QString& text);
+    void resetRows(); // after the table was replaced: order, cursor and caches start anew
     TFieldDefs m_fieldDefs;
     QList<TField*> m_fields;
     TDataSetState m_state = dsInactive;
@@ -158,6 +165,8 @@ class TClientDataSet : public TDataSet {
     Q_OBJECT
 public:
     explicit TClientDataSet(QObject* parent = nullptr);
+    // Closes the dataset, so a changed table with a file name is written (a failure is only logged).
+    ~TClientDataSet() override;
     QString ClassName() const override { return QStringLiteral("TClientDataSet"); }
 
     // Creates the fields from FieldDefs, drops every row and opens the dataset.
@@ -169,7 +178,7 @@ public:
     // Close writes the file when the content changed since it was opened or loaded, or when the
     // file does not exist yet; a dataset whose load failed is never written back.
     QString FileName() const { return m_fileName; }
-    void SetFileName(const QString& name) { m_fileName = name; }
+    void SetFileName(const QString& name);
     void Open() override;
     void Close() override;
 
@@ -190,6 +199,8 @@ public:
     void SetMasterSource(TDataSource* source);
 
 private:
+    void applyMaster();
+
     QString m_fileName;
     QString m_masterFields;
     TDataSource* m_masterSource = nullptr;

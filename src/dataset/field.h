@@ -137,6 +137,7 @@ protected:
     TFieldDef m_def;
     int m_index;
     friend class TDataSet;
+    friend class TClientDataSet;
 };
 
 // Binary and memo content. Streams and files take the raw bytes of the content.

@@ -1,0 +1,211 @@
+#include "dataset/dataset.h"
+#include "dataset/datasetimpl.h"
+#include "dataset/datasource.h"
+#include "dataset/tablefile.h"
+
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace {
+
+bool sameShape(const TFieldDefs& a, const TFieldDefs& b) {
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a[i].Name.compare(b[i].Name, Qt::CaseInsensitive) != 0 || a[i].DataType != b[i].DataType)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TClientDataSet::TClientDataSet(QObject* parent) : TDataSet(parent) {}
+
+TClientDataSet::~TClientDataSet() {
+    try {
+        Close();
+    } catch (const EDatabaseError& e) {
+        qWarning("%s", qPrintable(e.message()));
+    }
+}
+
+void TClientDataSet::SetFileName(const QString& name) {
+    if (name != m_fileName)
+        d->loadFailed = false;
+    m_fileName = name;
+}
+
+void TClientDataSet::CreateDataSet() {
+    TDataSet::Close();
+    if (m_fieldDefs.Count() == 0)
+        throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
+    if (!sameShape(m_fieldDefs, d->data.defs()) || m_fields.size() != m_fieldDefs.Count()) {
+        qDeleteAll(m_fields);
+        m_fields.clear();
+    } else {
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i]->m_def = m_fieldDefs[i];
+    }
+    d->data.reset(m_fieldDefs);
+    resetRows();
+    d->loadFailed = false;
+    TDataSet::Open();
+    d->contentChanged = false;
+    applyMaster();
+}
+
+void TClientDataSet::EmptyDataSet() {
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Datenmenge ist nicht geöffnet"));
+    Cancel();
+    // Killing keeps the next free id, so bookmarks of the dropped records cannot match new ones.
+    for (int s = 0; s < d->data.slotCount(); ++s)
+        d->data.kill(s);
+    d->data.compact();
+    resetRows();
+    d->contentChanged = true;
+    d->placeCursor(0);
+    d->bof = d->eof = true;
+    d->notifyChanged();
+}
+
+void TClientDataSet::Open() {
+    if (Active())
+        return;
+    if (!m_fileName.isEmpty() && d->data.liveCount() == 0 && QFileInfo::exists(m_fileName)) {
+        LoadFromFile(m_fileName);
+        return;
+    }
+    TDataSet::Open();
+    d->contentChanged = false;
+    applyMaster();
+}
+
+void TClientDataSet::Close() {
+    if (!Active())
+        return;
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    if (!m_fileName.isEmpty() && !d->loadFailed && (d->contentChanged || !QFileInfo::exists(m_fileName))) {
+        saveTableFile(m_fileName, d->data);
+        d->contentChanged = false;
+    }
+    TDataSet::Close();
+}
+
+void TClientDataSet::LoadFromFile(const QString& fileName) {
+    const QString file = fileName.isEmpty() ? m_fileName : fileName;
+    if (file.isEmpty())
+        throw EDatabaseError(QStringLiteral("Kein Dateiname angegeben"));
+    Close();
+    TTableData loaded;
+    try {
+        loadTableFile(file, loaded);
+    } catch (const EDatabaseError&) {
+        if (file == m_fileName)
+            d->loadFailed = true;
+        throw;
+    }
+    const TFieldDefs defs = loaded.defs();
+    if (!sameShape(defs, d->data.defs()) || m_fields.size() != defs.Count() ||
+        (!m_fields.isEmpty() && !sameShape(defs, m_fieldDefs))) {
+        qDeleteAll(m_fields);
+        m_fields.clear();
+    } else {
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i]->m_def = defs[i];
+    }
+    m_fieldDefs = defs;
+    d->data = std::move(loaded);
+    resetRows();
+    if (file == m_fileName)
+        d->loadFailed = false;
+    // The fields may have changed: a filter that no longer fits is dropped, not left half-applied.
+    if (!m_filterText.trimmed().isEmpty())
+        d->filterPending = true;
+    try {
+        TDataSet::Open();
+    } catch (const EFilterError&) {
+        d->filter.reset();
+        d->filterPending = false;
+        TDataSet::Open();
+    }
+    d->contentChanged = false;
+    applyMaster();
+}
+
+void TClientDataSet::SaveToFile(const QString& fileName) {
+    const QString file = fileName.isEmpty() ? m_fileName : fileName;
+    if (file.isEmpty())
+        throw EDatabaseError(QStringLiteral("Kein Dateiname angegeben"));
+    if (Active())
+        d->checkBrowseMode();
+    if (d->data.columnCount() == 0)
+        d->data.reset(m_fieldDefs);
+    saveTableFile(file, d->data);
+    if (file == m_fileName) {
+        d->contentChanged = false;
+        d->loadFailed = false;
+    }
+}
+
+void TClientDataSet::SetMasterFields(const QString& names) {
+    m_masterFields = names;
+    applyMaster();
+}
+
+void TClientDataSet::SetMasterSource(TDataSource* source) {
+    if (source == m_masterSource)
+        return;
+    for (const QMetaObject::Connection& c : d->masterConnections)
+        QObject::disconnect(c);
+    d->masterConnections.clear();
+    m_masterSource = source;
+    if (source) {
+        d->masterConnections.append(
+            connect(source, &TDataSource::dataSetChanged, this, &TClientDataSet::applyMaster));
+        d->masterConnections.append(
+            connect(source, &TDataSource::dataSetScrolled, this, &TClientDataSet::applyMaster));
+        d->masterConnections.append(connect(source, &QObject::destroyed, this, [this]() {
+            m_masterSource = nullptr;
+            d->masterConnections.clear();
+            applyMaster();
+        }));
+    }
+    applyMaster();
+}
+
+void TClientDataSet::applyMaster() {
+    TDataSet* master = m_masterSource ? m_masterSource->DataSet() : nullptr;
+    const QStringList names = m_masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const bool wasActive = d->masterActive;
+    d->masterActive = Active() && master && !names.isEmpty();
+    if (!d->masterActive) {
+        if (wasActive && Active()) {
+            d->rebuildVisible();
+            d->placeCursor(0);
+            d->bof = true;
+            d->eof = d->count() == 0;
+            d->notifyChanged();
+        }
+        return;
+    }
+    d->masterDetailFields.clear();
+    d->masterValues.assign(size_t(names.size()), TCell());
+    d->masterEmpty = !master->Active() || master->RecordCount() == 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names[i].trimmed();
+        TField* detail =
+            i < int(d->indexFields.size()) ? m_fields[d->indexFields[size_t(i)]] : FieldByName(name);
+        d->masterDetailFields.push_back(detail->Index());
+        if (!d->masterEmpty &&
+            !variantToCell(detail, master->FieldByName(name)->Value(), d->masterValues[size_t(i)], nullptr))
+            d->masterEmpty = true;
+    }
+    d->checkBrowseMode();
+    d->rebuildVisible();
+    d->placeCursor(0);
+    d->bof = true;
+    d->eof = d->count() == 0;
+    d->notifyChanged();
+}

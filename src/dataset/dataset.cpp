@@ -1,0 +1,641 @@
+#include "dataset/dataset.h"
+#include "dataset/datasetimpl.h"
+#include "dataset/datasource.h"
+#include "dataset/fieldvalue.h"
+
+#include <algorithm>
+
+namespace {
+
+EDatabaseError notActive() {
+    return EDatabaseError(QStringLiteral("Datenmenge ist nicht geöffnet"));
+}
+
+// Points the fields at another stored slot for the guard's lifetime.
+class TPaintGuard {
+public:
+    TPaintGuard(int& paintSlot, int slot) : m_ref(paintSlot), m_saved(paintSlot) { paintSlot = slot; }
+    ~TPaintGuard() { m_ref = m_saved; }
+
+private:
+    int& m_ref;
+    int m_saved;
+};
+
+void copyRow(const TTableData& from, int fromSlot, TTableData& to, int toSlot) {
+    for (int f = 0; f < from.columnCount(); ++f) {
+        if (from.isNull(fromSlot, f)) {
+            to.setNull(toSlot, f);
+            continue;
+        }
+        switch (from.column(f).storage) {
+        case TStorageClass::Int:
+            to.setInt(toSlot, f, from.intAt(fromSlot, f));
+            break;
+        case TStorageClass::Float:
+            to.setFloat(toSlot, f, from.floatAt(fromSlot, f));
+            break;
+        case TStorageClass::Text:
+            to.setText(toSlot, f, from.textAt(fromSlot, f));
+            break;
+        case TStorageClass::Bytes:
+            to.setBytes(toSlot, f, from.bytesAt(fromSlot, f));
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// --- Impl: reading, writing, notifications
+
+bool TDataSet::Impl::readPos(const TTableData*& table, int& slot) const {
+    if (paintSlot >= 0) {
+        table = &data;
+        slot = paintSlot;
+        return true;
+    }
+    if (q->m_state == dsEdit || q->m_state == dsInsert) {
+        table = &buf;
+        slot = 0;
+        return true;
+    }
+    if (q->m_state == dsInactive)
+        return false;
+    slot = currentSlot();
+    table = &data;
+    return slot >= 0;
+}
+
+void TDataSet::Impl::checkWritable(const TField* field) const {
+    if (q->m_state != dsEdit && q->m_state != dsInsert)
+        throw EDatabaseError(QStringLiteral("Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus"));
+    if (field->ReadOnly)
+        throw EDatabaseError(QStringLiteral("Feld '%1' kann nicht geändert werden").arg(field->FieldName()));
+}
+
+void TDataSet::Impl::afterWrite(TField* field) {
+    // Defaults set by OnNewRecord are not the user's change: an untouched new record stays unmodified.
+    if (!inNewRecord)
+        q->m_modified = true;
+    notifyRecord(field);
+}
+
+void TDataSet::Impl::checkBrowseMode() {
+    if (q->m_state == dsEdit || q->m_state == dsInsert) {
+        if (q->m_modified)
+            q->Post();
+        else
+            q->Cancel();
+    }
+}
+
+void TDataSet::Impl::placeCursor(int pos) {
+    const int n = count();
+    if (n == 0) {
+        cur = -1;
+        bof = eof = true;
+        return;
+    }
+    cur = std::clamp(pos, 0, n - 1);
+}
+
+void TDataSet::Impl::resetBuffer() {
+    for (int f = 0; f < buf.columnCount(); ++f)
+        buf.setNull(0, f);
+}
+
+bool TDataSet::Impl::quiet() const {
+    return sources.isEmpty() || q->m_disableCount > 0;
+}
+
+void TDataSet::Impl::notifyChanged() {
+    if (quiet())
+        return;
+    for (TDataSource* s : sources)
+        if (s->Enabled)
+            Q_EMIT s->dataSetChanged();
+}
+
+void TDataSet::Impl::notifyScrolled() {
+    if (quiet())
+        return;
+    for (TDataSource* s : sources)
+        if (s->Enabled)
+            Q_EMIT s->dataSetScrolled();
+}
+
+void TDataSet::Impl::notifyRecord(TField* field) {
+    if (quiet())
+        return;
+    for (TDataSource* s : sources)
+        if (s->Enabled)
+            Q_EMIT s->recordChanged(field);
+}
+
+void TDataSet::Impl::notifyState() {
+    if (quiet())
+        return;
+    for (TDataSource* s : sources)
+        if (s->Enabled)
+            Q_EMIT s->stateChanged();
+}
+
+// --- TDataSet
+
+TDataSet::TDataSet(QObject* parent) : QObject(parent), d(new Impl) {
+    d->q = this;
+}
+
+TDataSet::~TDataSet() {
+    for (TDataSource* s : d->sources)
+        s->SetDataSet(nullptr);
+    qDeleteAll(m_fields);
+}
+
+void TDataSet::Open() {
+    if (Active())
+        return;
+    if (m_fields.isEmpty()) {
+        if (m_fieldDefs.Count() == 0 && d->data.columnCount() > 0)
+            m_fieldDefs = d->data.defs();
+        if (m_fieldDefs.Count() == 0)
+            throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
+        for (int i = 0; i < m_fieldDefs.Count(); ++i)
+            m_fields.append(createField(this, m_fieldDefs[i], i));
+    }
+    if (!(d->data.defs() == m_fieldDefs) || d->data.columnCount() != m_fields.size()) {
+        d->data.reset(m_fieldDefs);
+        d->order.clear();
+    }
+    d->buf.reset(m_fieldDefs);
+    d->buf.appendSlot();
+    if (int(d->order.size()) != d->data.liveCount()) {
+        d->order.clear();
+        d->order.reserve(size_t(d->data.liveCount()));
+        for (int s = 0; s < d->data.slotCount(); ++s)
+            if (d->data.isLive(s))
+                d->order.push_back(s);
+    }
+    m_state = dsBrowse;
+    m_modified = false;
+    resolveIndex();
+    if (d->filterPending)
+        compileFilter(m_filterText);
+    d->sortOrder();
+    d->rebuildVisible();
+    d->placeCursor(0);
+    d->bof = true;
+    d->eof = d->count() == 0;
+    if (AfterOpen)
+        AfterOpen(this);
+    d->notifyState();
+    d->notifyChanged();
+}
+
+void TDataSet::Close() {
+    if (!Active())
+        return;
+    if (m_state == dsEdit || m_state == dsInsert) {
+        d->resetBuffer();
+        d->editSlot = -1;
+    }
+    m_state = dsInactive;
+    m_modified = false;
+    if (AfterClose)
+        AfterClose(this);
+    d->notifyState();
+    d->notifyChanged();
+}
+
+// --- navigation
+
+void TDataSet::First() {
+    if (!Active())
+        throw notActive();
+    d->checkBrowseMode();
+    d->placeCursor(0);
+    d->bof = true;
+    d->eof = d->count() == 0;
+    if (AfterScroll)
+        AfterScroll(this);
+    d->notifyScrolled();
+}
+
+void TDataSet::Last() {
+    if (!Active())
+        throw notActive();
+    d->checkBrowseMode();
+    d->placeCursor(d->count() - 1);
+    d->eof = true;
+    d->bof = d->count() == 0;
+    if (AfterScroll)
+        AfterScroll(this);
+    d->notifyScrolled();
+}
+
+void TDataSet::Next() {
+    MoveBy(1);
+}
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
+
+void TDataSet::MoveBy(int distance) {
+    if (!Active())
+        throw notActive();
+    d->checkBrowseMode();
+    if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
+        return;
+    d->bof = d->eof = false;
+    const int n = d->count();
+    if (n == 0) {
+        d->placeCursor(0);
+    } else {
+        const qint64 target = qint64(d->cur) + distance;
+        if (target >= n)
+            d->eof = true;
+        if (target < 0)
+            d->bof = true;
+        d->cur = int(std::clamp<qint64>(target, 0, n - 1));
+    }
+    if (AfterScroll)
+        AfterScroll(this);
+    d->notifyScrolled();
+}
+
+bool TDataSet::Bof() const {
+    return Active() && m_state != dsInsert && d->bof;
+}
+bool TDataSet::Eof() const {
+    return Active() && m_state != dsInsert && d->eof;
+}
+
+int TDataSet::RecordCount() const {
+    return Active() ? d->count() : 0;
+}
+
+int TDataSet::RecNo() const {
+    return CurrentRow() + 1;
+}
+
+int TDataSet::CurrentRow() const {
+    if (!Active())
+        return -1;
+    if (m_state == dsInsert)
+        return d->insertPos;
+    return d->cur;
+}
+
+void TDataSet::SetRecNo(int recNo) {
+    if (!Active())
+        throw notActive();
+    d->checkBrowseMode();
+    if (d->count() == 0)
+        return;
+    d->placeCursor(recNo - 1);
+    d->bof = d->eof = false;
+    if (AfterScroll)
+        AfterScroll(this);
+    d->notifyScrolled();
+}
+
+// --- editing
+
+void TDataSet::Edit() {
+    if (!Active())
+        throw notActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Datenmenge kann nicht geändert werden"));
+    if (d->count() == 0)
+        throw EDatabaseError(QStringLiteral("Datenmenge ist leer: kein Datensatz zum Bearbeiten"));
+    d->editSlot = d->currentSlot();
+    copyRow(d->data, d->editSlot, d->buf, 0);
+    m_state = dsEdit;
+    m_modified = false;
+    if (AfterEdit)
+        AfterEdit(this);
+    d->notifyState();
+}
+
+void TDataSet::Append() {
+    beginInsert(true);
+}
+void TDataSet::Insert() {
+    beginInsert(false);
+}
+
+void TDataSet::beginInsert(bool atEnd) {
+    if (!Active())
+        throw notActive();
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Datenmenge kann nicht geändert werden"));
+    d->checkBrowseMode();
+    const int n = d->count();
+    d->curBeforeInsert = d->cur;
+    if (atEnd || n == 0) {
+        d->insertPos = n;
+        d->insertOrderPos = -1;
+    } else {
+        d->insertPos = d->cur;
+        if (d->hasIndex())
+            d->insertOrderPos = -1;
+        else if (d->allVisible)
+            d->insertOrderPos = d->cur;
+        else
+            d->insertOrderPos = d->findInList(d->order, d->currentSlot());
+    }
+    d->resetBuffer();
+    m_state = dsInsert;
+    m_modified = false;
+    if (OnNewRecord) {
+        d->inNewRecord = true;
+        try {
+            OnNewRecord(this);
+        } catch (...) {
+            d->inNewRecord = false;
+            throw;
+        }
+        d->inNewRecord = false;
+    }
+    m_modified = false;
+    if (AfterInsert)
+        AfterInsert(this);
+    d->notifyState();
+}
+
+void TDataSet::Post() {
+    if (!Active())
+        throw notActive();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    if (BeforePost)
+        BeforePost(this);
+    if (m_state != dsEdit && m_state != dsInsert)
+        return; // the handler cancelled
+    for (TField* f : m_fields)
+        if ((f->Required || f->m_def.Required) && d->buf.isNull(0, f->Index()) && f->DataType() != ftAutoInc)
+            throw EDatabaseError(QStringLiteral("Feld '%1' muss einen Wert haben").arg(f->FieldName()));
+    for (TField* f : m_fields)
+        if (f->DataType() == ftAutoInc && d->buf.isNull(0, f->Index()))
+            d->buf.setInt(0, f->Index(), nextAutoInc(f->Index()));
+
+    std::vector<int>& order = d->order;
+    int pos;
+    if (m_state == dsInsert) {
+        const int slot = d->data.appendSlot();
+        copyRow(d->buf, 0, d->data, slot);
+        int opos;
+        if (d->hasIndex())
+            opos = d->insertPosition(order, slot);
+        else if (d->insertOrderPos < 0 || d->insertOrderPos >= int(order.size()))
+            opos = int(order.size());
+        else
+            opos = d->insertOrderPos;
+        order.insert(order.begin() + opos, slot);
+        if (d->allVisible) {
+            pos = opos;
+        } else if (d->passes(slot)) {
+            pos = d->hasIndex() ? d->insertPosition(d->visible, slot)
+                                : std::clamp(d->insertPos, 0, int(d->visible.size()));
+            d->visible.insert(d->visible.begin() + pos, slot);
+        } else {
+            pos = d->insertPos; // the record left the view: the following one becomes current
+        }
+    } else {
+        const int slot = d->editSlot;
+        const int opos = d->findInList(order, slot);
+        const int vpos = d->allVisible ? opos : d->findInList(d->visible, slot);
+        copyRow(d->buf, 0, d->data, slot);
+        int npos = opos;
+        if (d->hasIndex() && opos >= 0) {
+            order.erase(order.begin() + opos);
+            npos = d->insertPosition(order, slot);
+            order.insert(order.begin() + npos, slot);
+        }
+        if (d->allVisible) {
+            pos = npos;
+        } else {
+            if (vpos >= 0)
+                d->visible.erase(d->visible.begin() + vpos);
+            if (d->passes(slot)) {
+                pos = d->hasIndex() ? d->insertPosition(d->visible, slot) : std::max(vpos, 0);
+                d->visible.insert(d->visible.begin() + pos, slot);
+            } else {
+                pos = vpos;
+            }
+        }
+    }
+    d->resetBuffer();
+    d->editSlot = -1;
+    d->insertPos = -1;
+    m_state = dsBrowse;
+    m_modified = false;
+    d->contentChanged = true;
+    d->placeCursor(pos);
+    d->bof = d->eof = d->count() == 0;
+    if (AfterPost)
+        AfterPost(this);
+    d->notifyState();
+    d->notifyChanged();
+}
+
+void TDataSet::Cancel() {
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    const bool inserting = m_state == dsInsert;
+    d->resetBuffer();
+    d->editSlot = -1;
+    d->insertPos = -1;
+    m_state = dsBrowse;
+    m_modified = false;
+    if (inserting) {
+        d->placeCursor(d->curBeforeInsert);
+        d->bof = d->eof = d->count() == 0;
+    }
+    if (AfterCancel)
+        AfterCancel(this);
+    d->notifyState();
+    d->notifyChanged();
+}
+
+void TDataSet::Delete() {
+    if (!Active())
+        throw notActive();
+    if (m_state == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Datenmenge kann nicht geändert werden"));
+    if (m_state == dsEdit)
+        Cancel();
+    if (d->count() == 0)
+        throw EDatabaseError(QStringLiteral("Datenmenge ist leer: kein Datensatz zum Löschen"));
+    if (BeforeDelete)
+        BeforeDelete(this);
+    const int slot = d->currentSlot();
+    const int pos = d->cur;
+    const int opos = d->findInList(d->order, slot);
+    if (opos >= 0)
+        d->order.erase(d->order.begin() + opos);
+    if (!d->allVisible)
+        d->visible.erase(d->visible.begin() + pos);
+    d->data.kill(slot);
+    d->contentChanged = true;
+    d->bof = false;
+    d->eof = pos >= d->count();
+    d->placeCursor(pos);
+    d->maybeCompact();
+    if (AfterDelete)
+        AfterDelete(this);
+    d->notifyChanged();
+}
+
+void TDataSet::Refresh() {
+    if (!Active())
+        throw notActive();
+    d->checkBrowseMode();
+    const int slot = d->currentSlot();
+    d->sortOrder();
+    d->rebuildVisible();
+    const int pos = slot >= 0 ? d->findInList(d->visibleList(), slot) : -1;
+    d->placeCursor(pos >= 0 ? pos : d->cur);
+    if (AfterRefresh)
+        AfterRefresh(this);
+    d->notifyChanged();
+}
+
+// --- bookmarks
+
+TBookmark TDataSet::GetBookmark() const {
+    TBookmark b;
+    if (Active() && m_state != dsInsert) {
+        const int slot = d->currentSlot();
+        if (slot >= 0)
+            b.id = d->data.idOf(slot);
+    }
+    return b;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& b) {
+    if (!Active())
+        throw notActive();
+    d->checkBrowseMode();
+    const int slot = b.isEmpty() ? -1 : d->findSlotById(b.id);
+    const int pos = slot < 0 ? -1 : d->findInList(d->visibleList(), slot);
+    if (pos < 0)
+        throw EDatabaseError(QStringLiteral("Datensatz nicht gefunden: das Lesezeichen ist ungültig"));
+    d->cur = pos;
+    d->bof = d->eof = false;
+    if (AfterScroll)
+        AfterScroll(this);
+    d->notifyScrolled();
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& b) const {
+    if (!Active() || b.isEmpty())
+        return false;
+    const int slot = d->findSlotById(b.id);
+    return slot >= 0 && d->findInList(d->visibleList(), slot) >= 0;
+}
+
+// --- controls
+
+void TDataSet::DisableControls() {
+    ++m_disableCount;
+}
+
+void TDataSet::EnableControls() {
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0)
+        d->notifyChanged();
+}
+
+void TDataSet::attachSource(TDataSource* s) {
+    if (!d->sources.contains(s))
+        d->sources.append(s);
+}
+
+void TDataSet::detachSource(TDataSource* s) {
+    d->sources.removeAll(s);
+}
+
+// --- fields
+
+TField* TDataSet::Fields(int index) const {
+    if (index < 0 || index >= m_fields.size())
+        throw EDatabaseError(QStringLiteral("Feldindex %1 liegt außerhalb des gültigen Bereichs").arg(index));
+    return m_fields[index];
+}
+
+TField* TDataSet::FindField(const QString& name) const {
+    for (TField* f : m_fields)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const {
+    TField* f = FindField(name);
+    if (!f)
+        throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+    return f;
+}
+
+QVariant TDataSet::FieldValues(const QString& name) const {
+    return FieldByName(name)->Value();
+}
+
+void TDataSet::SetFieldValues(const QString& name, const QVariant& v) {
+    FieldByName(name)->SetValue(v);
+}
+
+void TDataSet::GetFieldNames(QStringList& list) const {
+    list.clear();
+    if (m_fields.isEmpty()) {
+        for (const TFieldDef& def : m_fieldDefs.Items())
+            list.append(def.Name);
+        return;
+    }
+    for (TField* f : m_fields)
+        list.append(f->FieldName());
+}
+
+qint64 TDataSet::nextAutoInc(int field) const {
+    std::vector<qint64>& next = d->autoIncNext;
+    if (int(next.size()) != m_fields.size())
+        next.assign(size_t(m_fields.size()), 0);
+    if (next[size_t(field)] == 0) {
+        qint64 top = 0;
+        for (int s = 0; s < d->data.slotCount(); ++s)
+            if (d->data.isLive(s) && !d->data.isNull(s, field))
+                top = std::max(top, d->data.intAt(s, field));
+        next[size_t(field)] = top + 1;
+    }
+    return next[size_t(field)]++;
+}
+
+// --- row access for views
+
+QVariant TDataSet::ValueAt(int row, int fieldIndex) const {
+    if (!Active() || row < 0 || row >= d->count() || fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return QVariant();
+    if (m_state == dsEdit && row == d->cur)
+        return cellValue(d->buf, 0, m_fields[fieldIndex]);
+    return cellValue(d->data, d->slotAt(row), m_fields[fieldIndex]);
+}
+
+QString TDataSet::DisplayTextAt(int row, int fieldIndex) const {
+    if (!Active() || row < 0 || row >= d->count() || fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return QString();
+    if (m_state == dsEdit && row == d->cur) {
+        TPaintGuard guard(d->paintSlot, -1);
+        return m_fields[fieldIndex]->DisplayText();
+    }
+    TPaintGuard guard(d->paintSlot, d->slotAt(row));
+    return m_fields[fieldIndex]->DisplayText();
+}

@@ -1,0 +1,108 @@
+// Inner state of TDataSet, shared by the engine's units (cursor and editing, record order, fields).
+// Not part of the public interface.
+#pragma once
+
+#include "dataset/dataset.h"
+#include "dataset/fieldvalue.h"
+#include "dataset/filterexpr.h"
+#include "dataset/tabledata.h"
+
+#include <QList>
+#include <memory>
+#include <vector>
+
+class TDataSource;
+
+// Reads one stored record for the filter evaluator straight from the columns.
+class TSlotFilterRecord : public TFilterRecord {
+public:
+    TSlotFilterRecord(const TTableData& data, int slot) : m_data(data), m_slot(slot) {}
+    void setSlot(int slot) { m_slot = slot; }
+    bool isNull(int field) const override { return m_data.isNull(m_slot, field); }
+    qint64 intValue(int field) const override { return m_data.intAt(m_slot, field); }
+    double floatValue(int field) const override { return m_data.floatAt(m_slot, field); }
+    QStringView textValue(int field) const override { return m_data.textAt(m_slot, field); }
+
+private:
+    const TTableData& m_data;
+    int m_slot;
+};
+
+struct TDataSet::Impl {
+    TDataSet* q = nullptr;
+    TTableData data;
+    // The record being edited or inserted lives in slot 0 of this one-row table until Post.
+    TTableData buf;
+
+    // Every live slot in display order: index order when an index is set, else the order of
+    // appending and inserting. Sorted by (index key, slot) so a record is found by binary search.
+    std::vector<int> order;
+    // The slots passing filter and master restriction, in display order; when allVisible is set it
+    // is not maintained and `order` is the visible list.
+    std::vector<int> visible;
+    bool allVisible = true;
+
+    int cur = -1; // position in the visible list; -1 when it is empty
+    bool bof = true;
+    bool eof = true;
+    int editSlot = -1;       // dsEdit: the slot whose copy sits in buf
+    int insertPos = -1;      // dsInsert: visible position where the new record appears
+    int insertOrderPos = -1; // dsInsert without index: position in `order`; -1 = at the end
+    int curBeforeInsert = -1;
+    int paintSlot = -1; // >= 0: fields read this stored slot (grid painting, per-record filter)
+
+    std::vector<int> indexFields; // field indexes of IndexFieldNames
+    std::unique_ptr<TFilterExpr> filter;
+    bool filterPending = false; // text set before the fields were known: compile at Open
+
+    QList<TDataSource*> sources;
+    bool contentChanged = false; // since Open/load: decides the save on close
+    bool loadFailed = false;
+    bool inNewRecord = false;
+
+    // Master-detail restriction: detail field indexes and the master's current values.
+    bool masterActive = false;
+    std::vector<int> masterDetailFields;
+    QList<QMetaObject::Connection> masterConnections;
+    bool masterEmpty = false; // the master has no current record: nothing passes
+    std::vector<TCell> masterValues;
+
+    bool filterCaseInsensitive = false; // what the compiled filter was built with
+    std::vector<qint64> autoIncNext;    // per field; 0 = not yet computed
+
+    // --- visible list
+    int count() const { return int(allVisible ? order.size() : visible.size()); }
+    int slotAt(int pos) const { return allVisible ? order[size_t(pos)] : visible[size_t(pos)]; }
+    std::vector<int>& visibleList() { return allVisible ? order : visible; }
+    int currentSlot() const { return cur >= 0 && cur < count() ? slotAt(cur) : -1; }
+
+    // Where fields read: the painted slot, the edit buffer or the current record. False when
+    // there is no record to read.
+    bool readPos(const TTableData*& table, int& slot) const;
+    // Checks that the current record may be written through `field`; raises otherwise.
+    void checkWritable(const TField* field) const;
+    void afterWrite(TField* field);
+    void checkBrowseMode();    // posts a modified pending record, cancels an unmodified one
+    void placeCursor(int pos); // clamps into the visible list
+    void resetBuffer();
+
+    // --- order (datasetorder.cpp)
+    int compareSlots(int a, int b) const;                          // by index key, then slot
+    int compareKey(int slot, const std::vector<TCell>& key) const; // the first key.size() index fields
+    bool hasIndex() const { return !indexFields.empty(); }
+    void sortOrder();
+    bool passes(int slot); // filter, OnFilterRecord and master
+    bool restricted() const;
+    void rebuildVisible();
+    int findInList(const std::vector<int>& list, int slot) const; // -1 when absent
+    int insertPosition(const std::vector<int>& list, int slot) const;
+    int findSlotById(qint64 id) const; // -1 when absent or dead
+    void maybeCompact();
+
+    // --- notifications (dataset.cpp)
+    void notifyChanged();
+    void notifyScrolled();
+    void notifyRecord(TField* field);
+    void notifyState();
+    bool quiet() const;
+};

@@ -1,0 +1,411 @@
+// Record order, filter and search of TDataSet.
+#include "dataset/dataset.h"
+#include "dataset/datasetimpl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int threeWay(qint64 a, qint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int threeWay(double a, double b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int compareBytes(const QByteArray& a, const QByteArray& b) {
+    const int n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.constData(), b.constData(), size_t(n)) : 0;
+    return c != 0 ? (c < 0 ? -1 : 1) : threeWay(qint64(a.size()), qint64(b.size()));
+}
+
+// Plain code-unit order, so "10" sorts before "9" and upper case before lower case.
+int compareText(const QString& a, const QString& b) {
+    const int c = QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int compareCells(const TTableData& t, int a, int b, int f) {
+    const bool na = t.isNull(a, f);
+    const bool nb = t.isNull(b, f);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    switch (t.column(f).storage) {
+    case TStorageClass::Int:
+        return threeWay(t.intAt(a, f), t.intAt(b, f));
+    case TStorageClass::Float:
+        return threeWay(t.floatAt(a, f), t.floatAt(b, f));
+    case TStorageClass::Text:
+        return compareText(t.textAt(a, f), t.textAt(b, f));
+    case TStorageClass::Bytes:
+        return compareBytes(t.bytesAt(a, f), t.bytesAt(b, f));
+    }
+    return 0;
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList out;
+    for (const QString& part : names.split(QLatin1Char(';'))) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            out.append(name);
+    }
+    return out;
+}
+
+} // namespace
+
+int compareCell(const TTableData& t, int slot, int f, const TCell& key) {
+    const bool n = t.isNull(slot, f);
+    if (n || key.null)
+        return n == key.null ? 0 : (n ? -1 : 1);
+    switch (t.column(f).storage) {
+    case TStorageClass::Int:
+        return threeWay(t.intAt(slot, f), key.i);
+    case TStorageClass::Float:
+        return threeWay(t.floatAt(slot, f), key.f);
+    case TStorageClass::Text:
+        return compareText(t.textAt(slot, f), key.t);
+    case TStorageClass::Bytes:
+        return compareBytes(t.bytesAt(slot, f), key.b);
+    }
+    return 0;
+}
+
+// --- Impl
+
+int TDataSet::Impl::compareSlots(int a, int b) const {
+    for (int f : indexFields) {
+        const int c = compareCells(data, a, b, f);
+        if (c != 0)
+            return c;
+    }
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int TDataSet::Impl::compareKey(int slot, const std::vector<TCell>& key) const {
+    for (size_t i = 0; i < key.size(); ++i) {
+        const int c = compareCell(data, slot, indexFields[i], key[i]);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+void TDataSet::Impl::sortOrder() {
+    if (!hasIndex())
+        return;
+    if (indexFields.size() == 1 && data.column(indexFields[0]).storage == TStorageClass::Text) {
+        // The common case (the plan's Nr): compare the texts without the generic dispatch.
+        const int f = indexFields[0];
+        const TColumn& col = data.column(f);
+        std::sort(order.begin(), order.end(), [&col](int a, int b) {
+            const bool na = col.isNull[size_t(a)] != 0;
+            const bool nb = col.isNull[size_t(b)] != 0;
+            if (na || nb) {
+                if (na != nb)
+                    return na;
+                return a < b;
+            }
+            const int c = QStringView(col.texts[size_t(a)]).compare(QStringView(col.texts[size_t(b)]));
+            return c != 0 ? c < 0 : a < b;
+        });
+        return;
+    }
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return compareSlots(a, b) < 0; });
+}
+
+bool TDataSet::Impl::restricted() const {
+    return masterActive || (q->m_filtered && (filter || q->OnFilterRecord));
+}
+
+bool TDataSet::Impl::passes(int slot) {
+    if (masterActive) {
+        if (masterEmpty)
+            return false;
+        for (size_t i = 0; i < masterDetailFields.size(); ++i)
+            if (compareCell(data, slot, masterDetailFields[i], masterValues[i]) != 0)
+                return false;
+    }
+    if (!q->m_filtered)
+        return true;
+    if (filter && !filter->matches(TSlotFilterRecord(data, slot)))
+        return false;
+    if (q->OnFilterRecord) {
+        const int saved = paintSlot;
+        paintSlot = slot;
+        bool ok = false;
+        try {
+            ok = q->OnFilterRecord(q);
+        } catch (...) {
+            paintSlot = saved;
+            throw;
+        }
+        paintSlot = saved;
+        return ok;
+    }
+    return true;
+}
+
+void TDataSet::Impl::rebuildVisible() {
+    if (filter && filterCaseInsensitive != bool(q->FilterOptions & foCaseInsensitive)) {
+        try {
+            q->compileFilter(q->m_filterText);
+        } catch (const EDatabaseError&) {
+            // compiled once already with the same fields; keep the previous form
+        }
+    }
+    allVisible = !restricted();
+    visible.clear();
+    if (allVisible) {
+        visible.shrink_to_fit();
+        return;
+    }
+    if (masterActive || !filter || q->OnFilterRecord) {
+        for (int slot : order)
+            if (passes(slot))
+                visible.push_back(slot);
+        return;
+    }
+    // Filter expression only: one adapter for the whole walk.
+    TSlotFilterRecord rec(data, 0);
+    for (int slot : order) {
+        rec.setSlot(slot);
+        if (filter->matches(rec))
+            visible.push_back(slot);
+    }
+}
+
+int TDataSet::Impl::findInList(const std::vector<int>& list, int slot) const {
+    if (slot < 0)
+        return -1;
+    if (hasIndex()) {
+        auto it = std::lower_bound(list.begin(), list.end(), slot,
+                                   [this](int a, int b) { return compareSlots(a, b) < 0; });
+        return it != list.end() && *it == slot ? int(it - list.begin()) : -1;
+    }
+    auto it = std::find(list.begin(), list.end(), slot);
+    return it != list.end() ? int(it - list.begin()) : -1;
+}
+
+int TDataSet::Impl::insertPosition(const std::vector<int>& list, int slot) const {
+    auto it = std::lower_bound(list.begin(), list.end(), slot,
+                               [this](int a, int b) { return compareSlots(a, b) < 0; });
+    return int(it - list.begin());
+}
+
+int TDataSet::Impl::findSlotById(qint64 id) const {
+    // Ids grow with the slots (appending hands out ascending ids; loading keeps the file's order),
+    // so a binary search finds them; the linear walk covers any table where that does not hold.
+    int lo = 0;
+    int hi = data.slotCount() - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const qint64 v = data.idOf(mid);
+        if (v == id)
+            return data.isLive(mid) ? mid : -1;
+        if (v < id)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    for (int s = 0; s < data.slotCount(); ++s)
+        if (data.idOf(s) == id)
+            return data.isLive(s) ? s : -1;
+    return -1;
+}
+
+void TDataSet::Impl::maybeCompact() {
+    const int dead = data.slotCount() - data.liveCount();
+    if (dead < 4096 || dead < data.liveCount())
+        return;
+    const std::vector<int> map = data.compact();
+    for (int& s : order)
+        s = map[size_t(s)];
+    for (int& s : visible)
+        s = map[size_t(s)];
+}
+
+// --- TDataSet: index, filter, search
+
+void TDataSet::resolveIndex() {
+    std::vector<int> fields;
+    for (const QString& name : splitNames(m_indexFieldNames)) {
+        const int i = m_fields.isEmpty() ? m_fieldDefs.IndexOf(name)
+                                         : (FindField(name) ? FindField(name)->Index() : -1);
+        if (i < 0)
+            throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+        fields.push_back(i);
+    }
+    d->indexFields = fields;
+}
+
+void TDataSet::SetIndexFieldNames(const QString& names) {
+    const QString old = m_indexFieldNames;
+    m_indexFieldNames = names;
+    if (!Active())
+        return;
+    d->checkBrowseMode();
+    try {
+        resolveIndex();
+    } catch (...) {
+        m_indexFieldNames = old;
+        throw;
+    }
+    const int slot = d->currentSlot();
+    if (d->hasIndex())
+        d->sortOrder();
+    else
+        std::sort(d->order.begin(), d->order.end());
+    d->rebuildVisible();
+    const int pos = d->findInList(d->visibleList(), slot);
+    d->placeCursor(pos >= 0 ? pos : 0);
+    d->notifyChanged();
+}
+
+void TDataSet::compileFilter(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        d->filter.reset();
+        d->filterPending = false;
+        return;
+    }
+    if (m_fields.isEmpty() && m_fieldDefs.Count() == 0) {
+        d->filter.reset();
+        d->filterPending = true;
+        return;
+    }
+    TFilterOptions options;
+    options.caseInsensitive = (FilterOptions & foCaseInsensitive) != 0;
+    options.resolveField = [this](const QString& name, TFilterField& out) {
+        if (!m_fields.isEmpty()) {
+            TField* f = FindField(name);
+            if (!f)
+                return false;
+            out.index = f->Index();
+            out.type = f->DataType();
+            return true;
+        }
+        const int i = m_fieldDefs.IndexOf(name);
+        if (i < 0)
+            return false;
+        out.index = i;
+        out.type = m_fieldDefs[i].DataType;
+        return true;
+    };
+    options.readDate = [](const QString& s, double& out) { return readDateText(s, out); };
+    std::unique_ptr<TFilterExpr> expr = TFilterExpr::compile(text, options);
+    d->filter = std::move(expr);
+    d->filterPending = false;
+    d->filterCaseInsensitive = options.caseInsensitive;
+}
+
+void TDataSet::SetFilter(const QString& text) {
+    if (Active())
+        d->checkBrowseMode();
+    compileFilter(text);
+    m_filterText = text;
+    if (Active() && m_filtered) {
+        d->rebuildVisible();
+        d->placeCursor(0);
+        d->bof = true;
+        d->eof = d->count() == 0;
+        d->notifyChanged();
+    }
+}
+
+void TDataSet::SetFiltered(bool on) {
+    if (on == m_filtered)
+        return;
+    if (on && d->filterPending)
+        compileFilter(m_filterText);
+    m_filtered = on;
+    if (!Active())
+        return;
+    d->checkBrowseMode();
+    d->rebuildVisible();
+    d->placeCursor(0);
+    d->bof = true;
+    d->eof = d->count() == 0;
+    d->notifyChanged();
+}
+
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Datenmenge ist nicht geöffnet"));
+    d->checkBrowseMode();
+    const QStringList names = splitNames(keyFields);
+    if (names.isEmpty())
+        return false;
+    QVariantList values;
+    if (names.size() == 1)
+        values.append(keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
+                          ? keyValues.toList().first()
+                          : keyValues);
+    else
+        values = keyValues.toList();
+    if (values.size() != names.size())
+        throw EDatabaseError(
+            QStringLiteral("Locate: %1 Felder, aber %2 Werte").arg(names.size()).arg(values.size()));
+
+    std::vector<int> fields;
+    std::vector<TCell> keys(size_t(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        TField* f = FieldByName(names[i]);
+        fields.push_back(f->Index());
+        if (!variantToCell(f, values[i], keys[size_t(i)], nullptr))
+            return false; // a value the field cannot hold matches nothing
+    }
+
+    const std::vector<int>& list = d->visibleList();
+    int found = -1;
+    // On the leading index fields the list is sorted by them: binary search. The key fields may
+    // be named in any order; they are matched to the index positions.
+    bool leading = d->indexFields.size() >= fields.size();
+    std::vector<TCell> ordered;
+    if (leading) {
+        for (size_t i = 0; i < fields.size() && leading; ++i) {
+            auto it = std::find(fields.begin(), fields.end(), d->indexFields[i]);
+            if (it == fields.end())
+                leading = false;
+            else
+                ordered.push_back(keys[size_t(it - fields.begin())]);
+        }
+    }
+    if (leading) {
+        auto it = std::lower_bound(list.begin(), list.end(), 0, [this, &ordered](int slot, int) {
+            return d->compareKey(slot, ordered) < 0;
+        });
+        if (it != list.end() && d->compareKey(*it, ordered) == 0)
+            found = int(it - list.begin());
+    } else {
+        for (size_t pos = 0; pos < list.size() && found < 0; ++pos) {
+            bool match = true;
+            for (size_t i = 0; i < fields.size() && match; ++i)
+                match = compareCell(d->data, list[pos], fields[i], keys[i]) == 0;
+            if (match)
+                found = int(pos);
+        }
+    }
+    if (found < 0)
+        return false;
+    d->cur = found;
+    d->bof = d->eof = false;
+    if (AfterScroll)
+        AfterScroll(this);
+    d->notifyScrolled();
+    return true;
+}
+
+void TDataSet::resetRows() {
+    d->order.clear();
+    d->visible.clear();
+    d->allVisible = true;
+    d->cur = -1;
+    d->autoIncNext.clear();
+    d->order.reserve(size_t(d->data.liveCount()));
+    for (int s = 0; s < d->data.slotCount(); ++s)
+        if (d->data.isLive(s))
+            d->order.push_back(s);
+}

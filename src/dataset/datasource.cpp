@@ -1,0 +1,24 @@
+#include "dataset/datasource.h"
+#include "dataset/dataset.h"
+
+TDataSource::TDataSource(QObject* parent) : QObject(parent) {}
+
+TDataSource::~TDataSource() {
+    if (m_dataSet)
+        m_dataSet->detachSource(this);
+}
+
+TDataSet* TDataSource::DataSet() const {
+    return m_dataSet.data();
+}
+
+void TDataSource::SetDataSet(TDataSet* ds) {
+    if (m_dataSet == ds)
+        return;
+    if (m_dataSet)
+        m_dataSet->detachSource(this);
+    m_dataSet = ds;
+    if (ds)
+        ds->attachSource(this);
+    Q_EMIT dataSetChanged();
+}
