@@ -10,8 +10,8 @@
 // cannot be opened or read.
 bool readTextFile(const QString& fileName, QString& text, QString* error = nullptr);
 
-// Writes the text as UTF-8 atomically (temporary file in the same folder, flushed to disk, renamed
-// over the old file, folder synced); missing parent folders are created when createFolder is
+// Writes the text as UTF-8 atomically through TAtomicFile (temporary file in the same folder, flushed,
+// renamed over the old file, folder synced); missing parent folders are created when createFolder is
 // true. False with a German message in error when anything fails; the old file is then unchanged.
 bool writeTextFile(const QString& fileName, const QString& text, bool createFolder = true,
                    QString* error = nullptr);
