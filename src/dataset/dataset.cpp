@@ -402,7 +402,8 @@ void TDataSet::Post() {
                                 : std::clamp(d->insertPos, 0, int(d->visible.size()));
             d->visible.insert(d->visible.begin() + pos, slot);
         } else {
-            pos = d->insertPos; // the record left the view: the following one becomes current
+            // Out of sight: the record that follows its place becomes current.
+            pos = d->hasIndex() ? d->insertPosition(d->visible, slot) : d->insertPos;
         }
     } else {
         const int slot = d->editSlot;

@@ -76,7 +76,7 @@ bool numberToInt(const TField* f, double v, TCell& out, QString* error) {
     }
     qint64 raw;
     if (isCurrencyType(f->DataType())) {
-        if (std::fabs(v) > 9.2e14) {
+        if (std::fabs(v) * double(TCurrency::Scale) >= 9.2233720368547758e18) {
             if (error)
                 *error = QStringLiteral("Wert außerhalb des Bereichs für Feld '%1'").arg(f->FieldName());
             return false;
