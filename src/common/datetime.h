@@ -27,8 +27,8 @@ QTime toQTime(TDateTime value); // rounded to the millisecond, 23:59:59.9995 and
 // Classic encode/decode. tryEncode* return false (and leave `result` untouched) on invalid parts.
 bool tryEncodeDate(int year, int month, int day, TDateTime& result);
 bool tryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
-TDateTime encodeDate(int year, int month, int day);              // 0 when invalid
-TDateTime encodeTime(int hour, int min, int sec, int msec = 0);  // 0 when invalid
+TDateTime encodeDate(int year, int month, int day);             // 0 when invalid
+TDateTime encodeTime(int hour, int min, int sec, int msec = 0); // 0 when invalid
 // date + time with the classic sign rule (a date before 1899-12-30 subtracts the time).
 TDateTime composeDateTime(TDateTime date, TDateTime time);
 void decodeDate(TDateTime value, int& year, int& month, int& day);

@@ -46,7 +46,7 @@ QString formatText(const QString& format, const QVariantList& args);
 QString formatText(const QString& format, const QVariantList& args, const TFormatSettings& fs);
 
 // FloatToStr: general format with up to 15 significant digits, the locale's decimal separator, no
-// grouping; exponent form ("1,5E20") only for exponents of 15 and more or below -5.
+// grouping; exponent form ("1,5E20", "1E-5") only for exponents of 15 and more or of -5 and less.
 QString floatToStr(double value);
 QString floatToStr(double value, const TFormatSettings& fs);
 // CurrToStr: up to 4 decimals, trailing zeros dropped, the locale's decimal separator.

@@ -1,0 +1,246 @@
+#include "common/convert.h"
+
+#include "buildinfo.h"
+#include "common/datetime.h"
+#include "common/formatting.h"
+#include "common/localefmt.h"
+#include "common/strutil.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The real number of the longest valid prefix "[sign] digits [. digits] [e [sign] digits]" of a
+// text with "." as decimal point; 0 when no digit starts it.
+double leadingReal(const QString& text) {
+    const int n = int(text.size());
+    int i = 0;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    while (i < n && isDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && isDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    int end = i;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        int j = i + 1;
+        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            end = j;
+        }
+    }
+    const QByteArray ascii = text.left(end).toLatin1();
+    const double v = std::strtod(ascii.constData(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+double strFloatSteps(QString s, bool locale) {
+    if (!s.contains(QLatin1Char('.')))
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (locale) {
+        const QChar dec = formatSettings().decimalSeparator;
+        if (dec != QLatin1Char('.'))
+            s.replace(dec, QLatin1Char('.'));
+    }
+    s.remove(QLatin1Char(','));
+    s.remove(QLatin1Char('\''));
+    return leadingReal(s);
+}
+
+// The part of `rest` up to the next `sep` (all of it when none); `rest` loses it and the separator.
+QString cutAt(QString& rest, QChar sep) {
+    const int at = rest.indexOf(sep);
+    QString part;
+    if (at < 0) {
+        part = rest;
+        rest.clear();
+    } else {
+        part = rest.left(at);
+        rest.remove(0, at + 1);
+    }
+    return part;
+}
+
+} // namespace
+
+QString varStr(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return intStr(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return floatToStr(value.toDouble());
+    case QMetaType::QDateTime:
+        return dateTimeToStr(toTDateTime(value.toDateTime()));
+    case QMetaType::QDate:
+        return dateTimeToStr(toTDateTime(value.toDate()));
+    case QMetaType::QTime:
+        return timeToStr(toTDateTime(value.toTime()));
+    case QMetaType::QByteArray:
+        return fromAnsi(value.toByteArray());
+    default:
+        break;
+    }
+    if (value.canConvert<QString>())
+        return value.toString();
+    return QString();
+}
+
+QString intStr(qint64 value) {
+    return QString::number(value);
+}
+
+QString boolStr(bool flag, const QString& pair) {
+    const QString p = pair.isEmpty() ? QString::fromLatin1(boolPair) : pair;
+    return getItem(p, sepOf(p), flag ? 1 : 2);
+}
+
+int strInt(const QString& text) {
+    const int n = int(text.size());
+    int i = 0;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    // Accumulate as a negative number so that INT_MIN fits; stop at the digit that overflows.
+    qint64 v = 0;
+    const qint64 limit =
+        negative ? -qint64(std::numeric_limits<int>::min()) : qint64(std::numeric_limits<int>::max());
+    while (i < n && isDigit(text[i])) {
+        const qint64 next = v * 10 + (text[i].unicode() - '0');
+        if (next > limit)
+            break;
+        v = next;
+        ++i;
+    }
+    return int(negative ? -v : v);
+}
+
+double strFloat(const QString& text) {
+    return strFloatSteps(text, false);
+}
+
+double strFloatLoc(const QString& text) {
+    return strFloatSteps(text, true);
+}
+
+bool strBool(const QString& text) {
+    if (text.isEmpty() || text == QLatin1String("0"))
+        return false;
+    if (inList(text.toLower(), QString::fromLatin1(trueWords)))
+        return true;
+    return strInt(text) != 0;
+}
+
+QString floatText(double value) {
+    TFormatSettings fs = formatSettings();
+    fs.decimalSeparator = QLatin1Char('.');
+    QString s = formatFloat(QStringLiteral("0.00;;#"), value, fs);
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return s.isEmpty() ? QStringLiteral("0.00") : s;
+}
+
+QString numText(const QString& text) {
+    return floatText(strFloat(text));
+}
+
+int roundOut(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    double t = std::trunc(value);
+    if (t != value)
+        t += value > 0 ? 1.0 : -1.0;
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(t);
+}
+
+TDateTime strDate(const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    TDateTime result = 0;
+    if (tryStrToDate(text, result))
+        return result;
+    QString rest = text;
+    int year = 0, month = 0, day = 0;
+    if (rest.contains(QLatin1Char('/'))) {
+        month = strInt(cutAt(rest, QLatin1Char('/')));
+        day = strInt(cutAt(rest, QLatin1Char('/')));
+        year = strInt(cutAt(rest, QLatin1Char(' ')));
+    } else if (rest.contains(QLatin1Char('-'))) {
+        year = strInt(cutAt(rest, QLatin1Char('-')));
+        month = strInt(cutAt(rest, QLatin1Char('-')));
+        day = strInt(cutAt(rest, QLatin1Char(' ')));
+    } else if (rest.contains(QLatin1Char('.'))) {
+        day = strInt(cutAt(rest, QLatin1Char('.')));
+        month = strInt(cutAt(rest, QLatin1Char('.')));
+        year = strInt(cutAt(rest, QLatin1Char(' ')));
+    }
+    if (year == 0 || month == 0 || day == 0)
+        return 0;
+    return tryEncodeDate(year, month, day, result) ? result : 0;
+}
+
+TDateTime strTime(const QString& text) {
+    TDateTime result = 0;
+    if (tryStrToTime(text, result))
+        return result;
+    if (tryStrToTime(getItem(text, QStringLiteral(" "), 2), result))
+        return result;
+    return 0;
+}
+
+TDateTime strDateTime(const QString& text) {
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return 0;
+    TDateTime result = 0;
+    if (tryStrToDateTime(s, result))
+        return result;
+    QString rest = s;
+    const QString datePart = cutItem(rest, QStringLiteral(" "));
+    // The classic code added the two; composeDateTime keeps dates before 1899-12-30 right.
+    return composeDateTime(strDate(datePart), strTime(rest));
+}
+
+TDateTime buildDate() {
+    return double(KX_BUILD_EPOCH) / 86400.0 + UnixDateDelta;
+}
