@@ -7,6 +7,7 @@
 #include "dataset/dataset.h"
 
 #include <QList>
+#include <QSet>
 #include <limits>
 
 namespace {
@@ -166,16 +167,40 @@ bool copyOne(TDataSet* source, TDataSet* target, const QStringList& selected, co
     return false;
 }
 
-// Moves on after a record was handled: a record that left the filter leaves the cursor on its
-// successor already.
-void moveOn(TDataSet* ds, int countBefore) {
-    if (ds->RecordCount() < countBefore) {
-        if (ds->ClassName().contains(QLatin1String("TTdb")))
-            ds->First();
-    } else {
-        ds->Next();
+// Moves on after a record was handled and tells whether a record is left to visit. A record that
+// left the filter has put its successor under the cursor already; when it was the last one, or
+// after the return to the first record, the cursor may stand on a record handled before, and a
+// record is never handled twice. Eof only counts after a move: Last leaves Eof set although the
+// cursor stands on a record.
+class Walk {
+public:
+    explicit Walk(TDataSet* ds) : m_ds(ds) {}
+
+    // Call before handling the current record.
+    void begin() {
+        m_countBefore = m_ds->RecordCount();
+        m_seen.insert(m_ds->GetBookmark().id);
     }
-}
+
+    bool stepOn() {
+        if (m_ds->IsEmpty())
+            return false;
+        if (m_ds->RecordCount() < m_countBefore) {
+            if (m_ds->ClassName().contains(QLatin1String("TTdb")))
+                m_ds->First();
+        } else {
+            m_ds->Next();
+        }
+        while (!m_ds->Eof() && m_seen.contains(m_ds->GetBookmark().id))
+            m_ds->Next();
+        return !m_ds->Eof();
+    }
+
+private:
+    TDataSet* m_ds;
+    int m_countBefore = 0;
+    QSet<qint64> m_seen;
+};
 
 } // namespace
 
@@ -216,7 +241,7 @@ int dbCopy(TDataSet* source, TDataSet* target, const QString& selection, const Q
     }
 
     int posted = 0;
-    for (int i = 0; i < todo && !source->Eof(); ++i) {
+    for (int i = 0; i < todo && !source->IsEmpty(); ++i) {
         try {
             if (copyOne(source, target, selected, keyFields, count < 0))
                 ++posted;
@@ -228,8 +253,11 @@ int dbCopy(TDataSet* source, TDataSet* target, const QString& selection, const Q
             } catch (const std::exception&) {
             }
         }
-        if (todo > 1)
+        if (todo > 1) {
             source->Next();
+            if (source->Eof())
+                break;
+        }
     }
 
     if (!start.isEmpty()) {
@@ -301,9 +329,10 @@ int dbSetValues(TDataSet* dataSet, const QString& assignments, int count, bool p
         return 0;
 
     ControlsOff quiet(dataSet);
+    Walk walk(dataSet);
     int done = 0;
-    for (int i = 0; i < todo && !dataSet->Eof(); ++i) {
-        const int before = dataSet->RecordCount();
+    for (int i = 0; i < todo && !dataSet->IsEmpty(); ++i) {
+        walk.begin();
         try {
             dataSet->Edit();
             for (const Assignment& a : list)
@@ -318,7 +347,8 @@ int dbSetValues(TDataSet* dataSet, const QString& assignments, int count, bool p
         } catch (const std::exception&) {
             dataSet->Cancel();
         }
-        moveOn(dataSet, before);
+        if (!walk.stepOn())
+            break;
     }
     return done;
 }
@@ -338,8 +368,9 @@ int dbReplace(TDataSet* dataSet, const QString& fieldName, const QString& oldTex
             dataSet->First();
         const int limit = count > 0 ? count : std::numeric_limits<int>::max();
         TField* field = dataSet->FieldByName(fieldName);
-        for (int visited = 0; visited < limit && !dataSet->Eof(); ++visited) {
-            const int before = dataSet->RecordCount();
+        Walk walk(dataSet);
+        for (int visited = 0; visited < limit && !dataSet->IsEmpty(); ++visited) {
+            walk.begin();
             const QString text = field->DisplayText();
             const int at = text.indexOf(oldText);
             if (text == oldText || (partMatch && at >= 0)) {
@@ -355,7 +386,8 @@ int dbReplace(TDataSet* dataSet, const QString& fieldName, const QString& oldTex
                     dataSet->Cancel();
                 }
             }
-            moveOn(dataSet, before);
+            if (!walk.stepOn())
+                break;
         }
     } catch (const std::exception&) {
     }
