@@ -97,7 +97,15 @@ void TClientDataSet::LoadFromFile(const QString& fileName) {
     const QString file = fileName.isEmpty() ? m_fileName : fileName;
     if (file.isEmpty())
         throw EDatabaseError(QStringLiteral("Kein Dateiname angegeben"));
-    Close();
+    // Loading the table's own file replaces the rows with the file's: writing them there first
+    // would turn the load into nothing, or overwrite a file that could not be read yet.
+    if (file == m_fileName) {
+        if (State() == dsEdit || State() == dsInsert)
+            Cancel();
+        TDataSet::Close();
+    } else {
+        Close();
+    }
     TTableData loaded;
     try {
         loadTableFile(file, loaded);

@@ -182,8 +182,8 @@ public:
     void Open() override;
     void Close() override;
 
-    // Replaces field definitions and rows with the file's (closing first); the dataset is active
-    // afterwards. An empty name means FileName. Raises on a missing, damaged or foreign file and
+    // Replaces field definitions and rows with the file's (closing first; when the file is the
+    // dataset's own FileName the close does not write it); the dataset is active afterwards. An empty name means FileName. Raises on a missing, damaged or foreign file and
     // leaves the file untouched. A name ending in ".xml" is read as an XML data packet.
     void LoadFromFile(const QString& fileName = QString());
     // Writes field definitions and all rows (unfiltered) atomically. An empty name means FileName.

@@ -1,0 +1,139 @@
+#include "dataset/dataset.h"
+#include "planfixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readFile(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Dates the file back, so that any rewrite shows in its time stamp without waiting.
+void ageFile(const QString& name) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+}
+
+bool untouchedSinceAged(const QString& name) {
+    return QFileInfo(name).lastModified() == QDateTime(QDate(2001, 1, 1), QTime(12, 0));
+}
+
+class PlanFileTest : public PlanTest {
+protected:
+    void SetUp() override {
+        PlanTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("planer.kx"));
+    }
+    // A second table on the same file, as the next program start would open it.
+    std::unique_ptr<TClientDataSet> reopen() {
+        auto ds = std::make_unique<TClientDataSet>();
+        definePlanFields(*ds);
+        ds->SetIndexFieldNames(QStringLiteral("Nr"));
+        ds->SetFileName(file);
+        ds->Open();
+        return ds;
+    }
+    QTemporaryDir dir;
+    QString file;
+};
+
+TEST_F(PlanFileTest, CloseWritesOnlyWhenChangedOrWhenTheFileIsMissing) {
+    plan->SetFileName(file);
+    plan->Close();
+    EXPECT_TRUE(QFileInfo::exists(file)) << "a first close creates the file even without a change";
+
+    plan->Open();
+    fill({QStringLiteral("100"), QStringLiteral("1")});
+    plan->Close();
+    ageFile(file);
+
+    auto second = reopen();
+    EXPECT_EQ(column(*second), "1,100");
+    const QByteArray before = readFile(file);
+    second->Close();
+    EXPECT_TRUE(untouchedSinceAged(file)) << "an unchanged table is not written back";
+    EXPECT_EQ(readFile(file), before);
+
+    second->Open();
+    second->Last();
+    second->Delete();
+    second->Close();
+    EXPECT_FALSE(untouchedSinceAged(file));
+    EXPECT_EQ(column(*reopen()), "1");
+}
+
+TEST_F(PlanFileTest, LoadKeepsFieldObjectsAndBookmarks) {
+    plan->SetIndexFieldNames(QStringLiteral("Nr"));
+    fill({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")});
+    ASSERT_TRUE(plan->Locate(QStringLiteral("Nr"), QStringLiteral("2")));
+    const TBookmark two = plan->GetBookmark();
+    TField* nr = plan->FieldByName(QStringLiteral("Nr"));
+    plan->SaveToFile(file);
+    plan->Delete();
+    plan->LoadFromFile(file);
+    EXPECT_TRUE(plan->Active());
+    EXPECT_EQ(plan->FieldByName(QStringLiteral("Nr")), nr) << "same names and types keep the field objects";
+    EXPECT_EQ(column(*plan), "1,2,3");
+    plan->GotoBookmark(two);
+    EXPECT_EQ(current(*plan), "2");
+    EXPECT_EQ(plan->State(), dsBrowse);
+    EXPECT_EQ(plan->FieldByName(QStringLiteral("Anzahl"))->AsInteger(), 0) << "a heading has no count";
+
+    const QString xml = dir.filePath(QStringLiteral("plan.xml"));
+    plan->SaveToFile(xml);
+    auto other = std::make_unique<TClientDataSet>();
+    other->LoadFromFile(xml);
+    EXPECT_EQ(other->FieldCount(), 4);
+    EXPECT_EQ(column(*other), "2,1,3") << "a table without index shows the stored order";
+}
+
+TEST_F(PlanFileTest, TableWhoseLoadFailedIsNeverWrittenBack) {
+    fill({QStringLiteral("100")});
+    plan->SaveToFile(file);
+    QByteArray damaged = readFile(file);
+    damaged.chop(7);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    ageFile(file);
+
+    plan->SetFileName(file);
+    EXPECT_THROW(plan->LoadFromFile(), EDatabaseError);
+    EXPECT_FALSE(plan->Active());
+    // The old rows are still there: opening shows them, but they never replace the damaged file.
+    plan->Open();
+    addLine(*plan, QStringLiteral("200"));
+    plan->Close();
+    plan.reset();
+    EXPECT_TRUE(untouchedSinceAged(file));
+    EXPECT_EQ(readFile(file), damaged);
+}
+
+TEST_F(PlanFileTest, DestroyingAChangedTableWritesItsFile) {
+    plan->SetFileName(file);
+    fill({QStringLiteral("1")});
+    plan.reset();
+    EXPECT_EQ(column(*reopen()), "1");
+}
+
+TEST_F(PlanTest, EmptyDataSetDropsRowsAndStaysOpen) {
+    fill({QStringLiteral("10"), QStringLiteral("20")});
+    plan->EmptyDataSet();
+    EXPECT_TRUE(plan->Active());
+    EXPECT_EQ(plan->RecordCount(), 0);
+    EXPECT_TRUE(plan->Bof() && plan->Eof());
+    fill({QStringLiteral("30")});
+    EXPECT_EQ(column(*plan), "30");
+}
+
+} // namespace
