@@ -49,8 +49,10 @@ double leadingReal(const QString& text) {
         }
     }
     const QByteArray ascii = text.left(end).toLatin1();
-    const double v = std::strtod(ascii.constData(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    // QByteArray::toDouble ignores the C locale (strtod would read "2.5" as 2 under de_DE).
+    bool ok = false;
+    const double v = ascii.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 double strFloatSteps(QString s, bool locale) {

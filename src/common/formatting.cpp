@@ -3,7 +3,6 @@
 #include "common/convert.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -79,10 +78,8 @@ TDecimal decimalOf(double value) {
     d.negative = value < 0;
     if (value == 0 || !std::isfinite(value))
         return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf is "d.dddddddddddddde±XX"
-    const QByteArray s(buf);
+    // "d.dddddddddddddde±XX"; Qt's conversion ignores the C locale, which QCoreApplication sets.
+    const QByteArray s = QByteArray::number(std::fabs(value), 'e', 14);
     const int e = int(s.indexOf('e'));
     d.digits = s.left(1) + s.mid(2, e - 2);
     d.exponent = s.mid(e + 1).toInt() + 1;
@@ -528,8 +525,9 @@ bool tryStrToFloat(const QString& text, double& result, const TFormatSettings& f
     }
     if (i != n)
         return false;
-    const double v = std::strtod(ascii.constData(), nullptr);
-    if (!std::isfinite(v))
+    bool ok = false;
+    const double v = ascii.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
         return false;
     result = v;
     return true;

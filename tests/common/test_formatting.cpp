@@ -1,7 +1,11 @@
 // Number and date formatting in the classic pattern style, TDateTime conversions, locale reading.
+#include "common/convert.h"
 #include "common/formatting.h"
 
+#include <clocale>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -327,4 +331,17 @@ TEST_F(Formatting, SettingsFromQtLocales) {
         EXPECT_EQ(formatSettings().decimalSeparator, QLatin1Char(','));
     }
     EXPECT_EQ(formatSettings().decimalSeparator, QLatin1Char('.'));
+}
+
+// QCoreApplication sets the C locale from the environment; a German LC_NUMERIC must not change
+// how numbers are read or written.
+TEST_F(Formatting, IgnoresTheCLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
+        GTEST_SKIP() << "no German C locale installed";
+    const double read = strFloat(QStringLiteral("2.5"));
+    const QString written = formatFloat(QStringLiteral("0.00"), 1234.5, en);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_DOUBLE_EQ(read, 2.5);
+    EXPECT_EQ(written, QStringLiteral("1234.50"));
 }
