@@ -3,7 +3,10 @@
 //
 // TDateTime counts days since 1899-12-30 00:00; the fraction is the time of day. For values below
 // zero the integral part is the day and the absolute fraction the time: -1.25 is 1899-12-29 06:00.
-// Times are resolved to the millisecond (rounded). QDateTime values are local times (Qt::LocalTime).
+// Times are resolved to the millisecond (rounded, so a sum that misses midnight by a rounding
+// error lands on it). toQDateTime gives local times (Qt::LocalTime; a time inside a daylight-saving
+// gap is moved by Qt); toTDateTime takes a QDateTime's date and time as they stand, without
+// converting between time zones.
 #pragma once
 
 #include "common/currency.h"
@@ -22,7 +25,7 @@ TDateTime toTDateTime(const QDate& value);     // invalid gives 0
 TDateTime toTDateTime(const QTime& value);     // fraction of the day; invalid gives 0
 QDateTime toQDateTime(TDateTime value);        // local time; invalid for NaN/inf or out-of-range
 QDate toQDate(TDateTime value);
-QTime toQTime(TDateTime value); // rounded to the millisecond, 23:59:59.9995 and above stay 23:59:59.999
+QTime toQTime(TDateTime value); // of the rounded value: 0.9999999999 gives 00:00 (of the next day)
 
 // Classic encode/decode. tryEncode* return false (and leave `result` untouched) on invalid parts.
 bool tryEncodeDate(int year, int month, int day, TDateTime& result);
