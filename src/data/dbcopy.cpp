@@ -76,13 +76,12 @@ bool isWritable(const TField* field) {
     return field && !field->ReadOnly && field->DataType() != ftAutoInc;
 }
 
-// Splits a selection entry "source->target=fixed" into its parts; hasFixed tells "=" apart from
-// an empty fixed value.
+// A selection entry "source->target=fixed" taken apart. An empty fixed text means the source value,
+// as "name=" does in copyRecord's lookup of fixed values.
 struct Entry {
     QString source;
     QString target;
     QString fixed;
-    bool hasFixed = false;
 };
 
 Entry splitEntry(const QString& line) {
@@ -92,7 +91,6 @@ Entry splitEntry(const QString& line) {
     if (eq >= 0) {
         name = line.left(eq);
         e.fixed = line.mid(eq + 1);
-        e.hasFixed = true;
     }
     const int arrow = name.indexOf(QLatin1String("->"));
     e.source = arrow >= 0 ? name.left(arrow) : name;
@@ -144,7 +142,7 @@ bool copyOne(TDataSet* source, TDataSet* target, const QStringList& selected, co
         if (!isWritable(dst))
             continue;
         try {
-            if (e.hasFixed) {
+            if (!e.fixed.isEmpty()) {
                 dst->SetAsString(e.fixed);
             } else {
                 const FieldValue v = readValue(source->FieldByName(e.source));

@@ -53,6 +53,12 @@ const VerbCase verbCases[] = {
          ds.FieldByName("Nr")->SetAsString("3");
      },
      "post", true, dsBrowse, 5, "3"},
+    {"PostxAfterEditPosts",
+     [](TClientDataSet& ds) {
+         ds.Edit();
+         ds.FieldByName("Bezeichnung")->SetAsString("neu");
+     },
+     "postx", true, dsBrowse, 4, "1"},
     {"FirstAtBeginning", nullptr, "first", false, dsBrowse, 4, "1"},
     {"LastMoves", nullptr, "last", true, dsBrowse, 4, "2"},
     {"NextOnLast", toLast, "next", false, dsBrowse, 4, "2"},
@@ -75,6 +81,7 @@ const VerbCase verbCases[] = {
     {"EmptyVerb", nullptr, "", false, dsBrowse, 4, "1"},
     {"NextOnClosed", [](TClientDataSet& ds) { ds.Close(); }, "next", false, dsInactive, 0, nullptr},
     {"OpenOnClosed", [](TClientDataSet& ds) { ds.Close(); }, "open", true, dsBrowse, 4, nullptr},
+    {"ReopenxOnClosed", [](TClientDataSet& ds) { ds.Close(); }, "reopenx", true, dsBrowse, 4, "1"},
     {"ReopenOnOpen", nullptr, "reopen", true, dsBrowse, 4, "1"},
     {"RefreshOnClient", nullptr, "refresh", true, dsBrowse, 4, "1"},
 };

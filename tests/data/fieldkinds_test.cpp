@@ -177,6 +177,7 @@ TEST_F(KindsTest, SetFieldTextConversions) {
         {"Cur", "1'234,50", 1234.5},
         {"Flt", "2,25", 2.25},
         {"Int", "42", 42},
+        {"Int", "2,5", 3}, // rounded half away from zero
         {"Int", "", QVariant()},
         {"Flag", "Ja", true},
         {"Flag", "0", false},
