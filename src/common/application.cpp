@@ -2,9 +2,17 @@
 
 #include "dialogs.h"
 #include "folders.h"
+#include "localefmt.h"
+
+void loadCommonServices() {
+    loadFormatSettings();
+    formatSettings().currencyString.clear();
+    formatSettings().currencyFormat = 0;
+    setDirs(false);
+}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setDirs(false);
+    loadCommonServices();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -6,11 +6,16 @@
 #include <QApplication>
 #include <exception>
 
+// The load-time set-up of the common services: the locale format object is read from the system
+// locale with the currency symbol cleared (currency values format as bare numbers), and the
+// folders are computed once without creating anything (setDirs(false)). File dialogs without a
+// folder open in the current folder (TQtDialogs).
+void loadCommonServices();
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    // Also runs the load-time set-up of the common services: the folders are computed once
-    // without creating anything (setDirs(false)).
+    // Also runs loadCommonServices().
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;

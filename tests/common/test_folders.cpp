@@ -1,6 +1,8 @@
 #include "folderfixture.h"
 
 #include "buildinfo.h"
+#include "common/application.h"
+#include "common/localefmt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,4 +164,18 @@ TEST_F(Folders, GetFileNameWithEmptyDataFolderUsesProgramFolder) {
     dataDir.clear();
     exeDir = QStringLiteral("/opt/kalvex/");
     EXPECT_EQ(getFileName("x.txt"), QStringLiteral("/opt/kalvex/x.txt"));
+}
+
+TEST_F(Folders, LoadingTheServicesComputesFoldersAndClearsCurrencySymbol) {
+    TFormatSettings dollar = englishFormatSettings();
+    dollar.currencyString = QStringLiteral("$");
+    dollar.currencyFormat = 2;
+    TFormatSettingsScope scope(dollar);
+    const QString before = cwd();
+    loadCommonServices();
+    EXPECT_EQ(formatSettings().currencyString, QString());
+    EXPECT_EQ(formatSettings().currencyFormat, 0);
+    EXPECT_EQ(dataDir, root + "docs/Kalvex/");
+    EXPECT_FALSE(isDir(dataDir));
+    EXPECT_EQ(cwd(), before);
 }
