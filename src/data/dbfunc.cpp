@@ -10,6 +10,12 @@ QStringList errorList;
 
 namespace {
 
+// A failure that is in errorList already.
+class NotedFailure : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 bool isEditing(const TDataSet* ds) {
     return ds->State() == dsEdit || ds->State() == dsInsert;
 }
@@ -71,6 +77,10 @@ bool runVerb(TDataSet* ds, QString verb) {
         // ADO datasets only show other users' changes after a reopen.
         if (ds->ClassName().startsWith(QLatin1String("TADO"))) {
             result = dbFunc(ds, QStringLiteral("reopenx"), 0);
+            // The inner call has noted its failure already; the caller's error mode still decides
+            // what the user sees.
+            if (!result && !lastError.isEmpty())
+                throw NotedFailure(lastError);
         } else {
             ds->Refresh();
             result = true;
@@ -166,8 +176,12 @@ bool dbFunc(TDataSet* dataSet, const QString& verb, int errorMode) {
         v = apostVerb;
 
     QString failure;
+    bool noted = false;
     try {
         return runVerb(dataSet, v);
+    } catch (const NotedFailure& e) {
+        failure = e.message();
+        noted = true;
     } catch (const EDatabaseError& e) {
         failure = e.message();
     } catch (const std::exception& e) {
@@ -175,7 +189,8 @@ bool dbFunc(TDataSet* dataSet, const QString& verb, int errorMode) {
     }
 
     lastError = failure;
-    errorList.append(failure);
+    if (!noted)
+        errorList.append(failure);
     switch (errorMode) {
     case -1:
         try {

@@ -29,5 +29,6 @@ extern QStringList errorList;
 //
 // A failure raised by the dataset gives false, becomes lastError and is appended to errorList;
 // then errorMode decides: -1 cancels the pending edit or insert, 0 does nothing more, 1 shows the
-// message in an error box, 2 raises a new EDatabaseError with the same message.
+// message in an error box, 2 raises a new EDatabaseError with the same message. A failed reopen
+// behind "refreshx" is noted once and reported by the mode of the outer call.
 bool dbFunc(TDataSet* dataSet, const QString& verb, int errorMode = 0);

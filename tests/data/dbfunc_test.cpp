@@ -161,6 +161,18 @@ TEST_F(DataServiceTest, RefreshxReopensOnlyAdoDatasets) {
     }
 }
 
+TEST_F(DataServiceTest, RefreshxFailureOfTheReopenIsReportedOnce) {
+    TADOTestDataSet ds;
+    definePlan(ds);
+    ds.AfterOpen = [](TDataSet*) { throw EDatabaseError(QStringLiteral("Verbindung getrennt")); };
+    dialogs.answerMessage(mrOk);
+    EXPECT_FALSE(dbFunc(&ds, QStringLiteral("refreshx"), 1));
+    EXPECT_EQ(lastError, QStringLiteral("Verbindung getrennt"));
+    EXPECT_EQ(errorList, QStringList{"Verbindung getrennt"});
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Verbindung getrennt"));
+}
+
 // A post refused by BeforePost, in each error mode.
 TEST_F(PlanTest, RefusedPostInEachErrorMode) {
     const QString message = QStringLiteral("Nummer fehlt!");
