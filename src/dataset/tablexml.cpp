@@ -344,7 +344,10 @@ void writeTableXml(const TTableData& data, TByteSink& sink) {
     const QStringList names = attributeNames(defs);
     for (int f = 0; f < defs.Count(); ++f) {
         w.writeEmptyElement(QStringLiteral("FIELD"));
-        w.writeAttribute(QStringLiteral("name"), defs[f].Name);
+        if (fitsXml(defs[f].Name))
+            w.writeAttribute(QStringLiteral("name"), defs[f].Name);
+        else
+            w.writeAttribute(QStringLiteral("name64"), QString::fromLatin1(defs[f].Name.toUtf8().toBase64()));
         w.writeAttribute(QStringLiteral("attrname"), names[f]);
         w.writeAttribute(QStringLiteral("fieldtype"), fieldTypeName(defs[f].DataType));
         w.writeAttribute(QStringLiteral("width"), QString::number(defs[f].Size));
@@ -379,6 +382,11 @@ void writeTableXml(const TTableData& data, TByteSink& sink) {
     w.writeEndElement();
     w.writeEndDocument();
     device.finish();
+    // Qt's writer drops what XML cannot carry; every such value was encoded above, so this only
+    // guards against writing a file that would not load again.
+    if (w.hasError())
+        throw EDatabaseError(
+            QStringLiteral("Die Tabelle kann nicht als XML gespeichert werden: ungültige Zeichen."));
 }
 
 void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileName) {
@@ -421,7 +429,14 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
     bool haveRows = false;
     auto readField = [&]() {
         const QXmlStreamAttributes a = r.attributes();
-        const QString name = a.value(QLatin1String("name")).toString();
+        QString name = a.value(QLatin1String("name")).toString();
+        if (a.hasAttribute(QLatin1String("name64"))) {
+            auto decoded = QByteArray::fromBase64Encoding(a.value(QLatin1String("name64")).toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                damaged(QStringLiteral("Feldname ungültig"));
+            name = QString::fromUtf8(*decoded);
+        }
         const QString attr =
             a.hasAttribute(QLatin1String("attrname")) ? a.value(QLatin1String("attrname")).toString() : name;
         const TFieldType type = typeFromName(a.value(QLatin1String("fieldtype")).toString());

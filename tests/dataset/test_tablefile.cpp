@@ -102,6 +102,7 @@ TTableData allTypesTable() {
     defs.Add("Feld mit Blank", ftString, 20);
     defs.Add("RECID", ftInteger);
     defs.Add("1x", ftString);
+    defs.Add(QStringLiteral("Steuer\x02zeichen"), ftInteger);
     TTableData t;
     t.reset(defs);
     constexpr qint64 big = std::numeric_limits<qint64>::max();
