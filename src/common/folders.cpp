@@ -85,8 +85,11 @@ QString applicationTitle() {
 }
 
 void setDirs(bool create) {
-    docDir = withSlash(specialDocDir());
-    appDir = withSlash(specialAppDir());
+    // An unknown shell folder stays empty, so that it counts as missing below.
+    const QString docs = specialDocDir();
+    const QString config = specialAppDir();
+    docDir = docs.isEmpty() ? QString() : withSlash(docs);
+    appDir = config.isEmpty() ? QString() : withSlash(config);
 
     QString title = applicationTitle();
     title.replace(QLatin1Char('/'), QLatin1Char('-'));
