@@ -521,6 +521,13 @@ TBookmark TDataSet::GetBookmark() const {
     return b;
 }
 
+TBookmark TDataSet::BookmarkAt(int row) const {
+    TBookmark b;
+    if (Active() && row >= 0 && row < d->count())
+        b.id = d->data.idOf(d->slotAt(row));
+    return b;
+}
+
 void TDataSet::GotoBookmark(const TBookmark& b) {
     if (!Active())
         throw notActive();

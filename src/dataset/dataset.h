@@ -57,8 +57,8 @@ public:
     bool Bof() const;
     bool Eof() const;
     bool IsEmpty() const { return RecordCount() == 0; }
-    int RecordCount() const; // records passing the filter; 0 when inactive
-    int RecNo() const;       // 1-based position of the current record; 0 when there is none
+    int RecordCount() const;  // records passing the filter; 0 when inactive
+    int RecNo() const;        // 1-based position of the current record; 0 when there is none
     void SetRecNo(int recNo); // clamps to 1..RecordCount
     void MoveBy(int distance);
 
@@ -68,7 +68,7 @@ public:
     void Insert(); // new record before the current one (insert state)
     void Post();   // BeforePost may raise: the post is refused and the state kept
     void Cancel();
-    void Delete(); // deletes the current record; a pending insert is cancelled instead
+    void Delete();  // deletes the current record; a pending insert is cancelled instead
     void Refresh(); // re-applies filter and index, keeps the current record when it still passes
 
     // --- bookmarks
@@ -85,7 +85,7 @@ public:
     TFieldDefs& FieldDefs() { return m_fieldDefs; }
     const TFieldDefs& FieldDefs() const { return m_fieldDefs; }
     int FieldCount() const { return int(m_fields.size()); }
-    TField* Fields(int index) const; // raises when out of range
+    TField* Fields(int index) const;                // raises when out of range
     TField* FindField(const QString& name) const;   // nullptr when absent; letter case ignored
     TField* FieldByName(const QString& name) const; // raises "Feld '<name>' nicht gefunden"
     QVariant FieldValues(const QString& name) const;
@@ -126,10 +126,15 @@ public:
     TDataSetNotifyEvent AfterScroll;
 
     // --- row access for views, without moving the cursor or firing events. row is 0-based among
-    // the records passing the filter, in index order.
+    // the records passing the filter, in index order; the row of the record being edited shows the
+    // edited values.
     QVariant ValueAt(int row, int fieldIndex) const;
     QString DisplayTextAt(int row, int fieldIndex) const; // runs OnGetText as for the current record
-    int CurrentRow() const; // RecNo() - 1; -1 when there is none
+    // RecNo() - 1; -1 when there is none. While inserting: the row where the new record appears
+    // (RecordCount() when appending), which is not counted by RecordCount until posted.
+    int CurrentRow() const;
+    // The bookmark of a row as above; empty when out of range.
+    TBookmark BookmarkAt(int row) const;
 
     // Data sources attach themselves; used by TDataSource only.
     void attachSource(TDataSource* s);
@@ -183,8 +188,9 @@ public:
     void Close() override;
 
     // Replaces field definitions and rows with the file's (closing first; when the file is the
-    // dataset's own FileName the close does not write it); the dataset is active afterwards. An empty name means FileName. Raises on a missing, damaged or foreign file and
-    // leaves the file untouched. A name ending in ".xml" is read as an XML data packet.
+    // dataset's own FileName the close does not write it); the dataset is active afterwards. An empty name
+    // means FileName. Raises on a missing, damaged or foreign file and leaves the file untouched. A name
+    // ending in ".xml" is read as an XML data packet.
     void LoadFromFile(const QString& fileName = QString());
     // Writes field definitions and all rows (unfiltered) atomically. An empty name means FileName.
     // A name ending in ".xml" writes an XML data packet, any other the binary form. Raises on
