@@ -50,10 +50,10 @@ QString fieldText(const TDataSet* dataSet, const QString& fieldName);
 
 // Stores a value given as text (or any variant) into the field of the current record. A value
 // enclosed in double quotes loses them. A field with an OnSetText handler gets the raw text through
-// Text. Otherwise numbers are read with strFloatLoc (an integer field takes them rounded half away
-// from zero), booleans with strBool, dates with strDateTime (no date clears the field), memo texts
-// turn their list separator (TAB, "|", "<br>") into line breaks, and a blob takes "0x..." as
-// hexadecimal bytes. The record is brought into edit state with dbFunc "edit" first (an insert
-// stays an insert; an empty dataset is left alone). An empty value clears the field. Only kinds
-// s, n, b, d, m, x are written; failures end quietly.
+// Text, and the record must already be in edit or insert state for it. Otherwise numbers are read with
+// strFloatLoc (an integer field takes them rounded half away from zero), booleans with strBool, dates with
+// strDateTime (no date clears the field), memo texts turn their list separator (TAB, "|", "<br>") into line
+// breaks, and a blob takes "0x..." as hexadecimal bytes. The record is brought into edit state with dbFunc
+// "edit" first (an insert stays an insert; an empty dataset is left alone). An empty value clears the field.
+// Only kinds s, n, b, d, m, x are written; failures end quietly.
 void setFieldText(TDataSet* dataSet, const QString& fieldName, const QVariant& value);

@@ -157,6 +157,8 @@ TEST_F(KindsTest, FieldTextOfBlobsHandlersAndNulls) {
     EXPECT_EQ(fieldText(&ds, "missing"), QString());
     field("Bin")->SetAsBytes(QByteArray("\x01\xAB", 2));
     EXPECT_EQ(fieldText(&ds, "Bin"), QStringLiteral("0x01AB"));
+    field("Bin")->SetAsBytes(QByteArray());
+    EXPECT_EQ(fieldText(&ds, "Bin"), QString());
     field("Txt")->SetAsString("roh");
     field("Txt")->OnGetText = [](TField* f, QString& text, bool display) {
         text = (display ? QStringLiteral("anzeige:") : QStringLiteral("text:")) + f->AsString();
