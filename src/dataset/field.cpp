@@ -597,11 +597,12 @@ QString TField::DisplayText() const {
     const TStorageClass sc = storageClassOf(m_def.DataType);
     if (isDateType(m_def.DataType))
         return DisplayFormat.isEmpty() ? AsString() : formatDatePattern(DisplayFormat, AsDateTime());
+    if (isCurrencyType(m_def.DataType))
+        return formatCurrencyPattern(DisplayFormat.isEmpty() ? QStringLiteral("#,##0.00") : DisplayFormat,
+                                     AsCurrency().raw());
     if (!DisplayFormat.isEmpty() && m_def.DataType != ftBoolean &&
         (sc == TStorageClass::Int || sc == TStorageClass::Float))
         return formatNumberPattern(DisplayFormat, AsFloat());
-    if (isCurrencyType(m_def.DataType))
-        return formatNumberPattern(QStringLiteral("#,##0.00"), AsFloat());
     return AsString();
 }
 

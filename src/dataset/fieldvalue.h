@@ -40,6 +40,7 @@ QString currencyToText(qint64 raw);                    // up to four decimals, n
 QString dateTimeToText(TFieldType type, double value); // date, time or both (time left out at midnight)
 // DisplayFormat patterns: number patterns ("#0.00", "#,##0", "0.00;-0.00;#") and date patterns.
 QString formatNumberPattern(const QString& pattern, double value);
+QString formatCurrencyPattern(const QString& pattern, qint64 raw); // exact on the currency's decimals
 QString formatDatePattern(const QString& pattern, double value);
 // Reads a number written with "." or the locale's decimal separator; false when it is none.
 bool textToFloat(const QString& text, double& out);

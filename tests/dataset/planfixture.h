@@ -2,6 +2,7 @@
 // Betrag (currency, "#0.00"), indexed on Nr, with the plan's new-record and post rules.
 #pragma once
 
+#include "common/localefmt.h"
 #include "dataset/dataset.h"
 
 #include <QStringList>
@@ -62,6 +63,7 @@ inline std::string current(const TDataSet& ds) {
 
 class PlanTest : public ::testing::Test {
 protected:
+    TFormatSettingsScope locale{englishFormatSettings()};
     void SetUp() override {
         plan = std::make_unique<TClientDataSet>();
         plan->SetName(QStringLiteral("aKalvex"));

@@ -363,7 +363,14 @@ TEST_F(PlanTest, CurrencyKeepsFourDecimalsAndDisplaysWithItsFormat) {
     EXPECT_DOUBLE_EQ(betrag->AsFloat(), -1234.5678);
     EXPECT_EQ(str(betrag->DisplayText()), "-1234.57");
     EXPECT_EQ(str(plan->DisplayTextAt(0, betrag->Index())), "-1234.57");
-    plan->Edit();
+    {
+        TFormatSettingsScope german(germanFormatSettings());
+        EXPECT_EQ(str(betrag->DisplayText()), "-1234,57");
+        EXPECT_EQ(str(betrag->AsString()), "-1234,5678");
+        plan->Edit();
+        betrag->SetAsString(QStringLiteral("12,5"));
+        EXPECT_EQ(betrag->AsCurrency().raw(), 125000);
+    }
     betrag->SetAsString(QStringLiteral("0.00005"));
     EXPECT_EQ(betrag->AsCurrency().raw(), 1) << "half a ten-thousandth rounds away from zero";
     betrag->SetAsFloat(922337203685477.0);
@@ -415,6 +422,7 @@ struct ValueCase {
 };
 
 TEST(DataSetTest, FieldTypesConvertValuesAndRejectBadOnes) {
+    TFormatSettingsScope locale(englishFormatSettings());
     const std::vector<ValueCase> cases = {
         {ftSmallint, QStringLiteral("-12"), "-12", QVariant(-12)},
         {ftWord, 65535, "65535", QVariant(65535)},
@@ -424,7 +432,7 @@ TEST(DataSetTest, FieldTypesConvertValuesAndRejectBadOnes) {
         {ftBoolean, 0, "False", QVariant(false)},
         {ftFloat, QStringLiteral("1.5"), "1.5", QVariant(1.5)},
         {ftCurrency, 3, "3", QVariant(3.0)},
-        {ftDate, QStringLiteral("2024-02-29"), "2024-02-29",
+        {ftDate, QStringLiteral("2024-02-29"), "2/29/2024",
          QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))},
         {ftMemo, QStringLiteral("Zeile 1\nZeile 2"), "Zeile 1\nZeile 2",
          QVariant(QStringLiteral("Zeile 1\nZeile 2"))},
@@ -448,7 +456,7 @@ TEST(DataSetTest, FieldTypesConvertValuesAndRejectBadOnes) {
         {ftInteger, QStringLiteral("12x")},
         {ftBoolean, QStringLiteral("vielleicht")},
         {ftFloat, QStringLiteral("eins")},
-        {ftDate, QStringLiteral("31.02.")},
+        {ftDate, QStringLiteral("2/30/2024")},
     };
     for (const auto& [type, value] : bad) {
         TClientDataSet ds;
