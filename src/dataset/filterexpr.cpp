@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -67,24 +68,55 @@ bool classOf(TFieldType type, TValueClass& out) {
     return false;
 }
 
-bool isDecimalText(QStringView s) {
-    int i = 0;
+// Reads [sign] digits [. digits] [e [sign] digits] and writes it without the exponent, so that the
+// exact scaling below only deals with plain digits. An exponent beyond +-1000 is clamped: the value
+// is then out of every field's range (or a fraction below its unit) either way.
+bool plainDecimal(QStringView s, QString& out) {
     const int n = int(s.size());
+    int i = 0;
+    const bool negative = i < n && s[i] == u'-';
     if (i < n && (s[i] == u'-' || s[i] == u'+'))
         ++i;
-    int digits = 0;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-        ++i;
-        ++digits;
+    QString digits;
+    int pointAt = -1;
+    auto isDigit = [&](int k) { return k < n && s[k] >= u'0' && s[k] <= u'9'; };
+    for (; isDigit(i) || (i < n && s[i] == u'.' && pointAt < 0); ++i) {
+        if (s[i] == u'.')
+            pointAt = int(digits.size());
+        else
+            digits += s[i];
     }
-    if (i < n && s[i] == u'.') {
+    if (digits.isEmpty())
+        return false;
+    if (pointAt < 0)
+        pointAt = int(digits.size());
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
         ++i;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+        const bool expNegative = i < n && s[i] == u'-';
+        if (i < n && (s[i] == u'-' || s[i] == u'+'))
             ++i;
-            ++digits;
-        }
+        if (!isDigit(i))
+            return false;
+        int exponent = 0;
+        for (; isDigit(i); ++i)
+            exponent = std::min(exponent * 10 + (s[i].unicode() - '0'), 100000);
+        exponent = std::min(exponent, 1000);
+        pointAt += expNegative ? -exponent : exponent;
     }
-    return i == n && digits > 0;
+    if (i != n)
+        return false;
+    if (pointAt < 0) {
+        digits.prepend(QString(-pointAt, u'0'));
+        pointAt = 0;
+    } else if (pointAt > digits.size()) {
+        digits.append(QString(pointAt - int(digits.size()), u'0'));
+    }
+    out = (negative ? QStringLiteral("-") : QString()) + digits.left(pointAt);
+    if (pointAt == 0)
+        out += u'0';
+    if (pointAt < digits.size())
+        out += u'.' + digits.mid(pointAt);
+    return true;
 }
 
 // A decimal constant scaled to an integer field's unit. Digits beyond the unit leave a fraction:
@@ -330,14 +362,16 @@ private:
         }
         case TValueClass::Int:
         case TValueClass::Currency: {
-            const QString text = v.text.trimmed();
-            if ((v.kind != TFilterOperand::Number && v.kind != TFilterOperand::Text) || !isDecimalText(text))
+            QString text;
+            if ((v.kind != TFilterOperand::Number && v.kind != TFilterOperand::Text) ||
+                !plainDecimal(v.text.trimmed(), text))
                 unfit(f, v);
             return compileScaled(f.index, op, scaleDecimal(text, f.cls == TValueClass::Currency ? 4 : 0));
         }
         case TValueClass::Float: {
-            const QString text = v.text.trimmed();
-            if ((v.kind != TFilterOperand::Number && v.kind != TFilterOperand::Text) || !isDecimalText(text))
+            QString text;
+            if ((v.kind != TFilterOperand::Number && v.kind != TFilterOperand::Text) ||
+                !plainDecimal(v.text.trimmed(), text))
                 unfit(f, v);
             return makeFilterNode<TFilterFloatConstNode>(op, f.index, decimalToDouble(text));
         }
@@ -427,10 +461,12 @@ private:
                 return true;
             }
         }
-        if (!isDecimalText(text))
+        QString plain;
+        if (!plainDecimal(text, plain))
             return false;
         // -1 is the stored form of true; any value other than zero counts as true.
-        out = scaleDecimal(text, 0).kind != TScaledConst::Exact || scaleDecimal(text, 0).floor != 0;
+        const TScaledConst c = scaleDecimal(plain, 0);
+        out = c.kind != TScaledConst::Exact || c.floor != 0;
         return true;
     }
 

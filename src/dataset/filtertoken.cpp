@@ -92,12 +92,19 @@ std::vector<TFilterToken> tokenizeFilter(const QString& text) {
                 while (i < n && isDigit(text[i]))
                     ++i;
             }
-            const QString number = text.mid(start, i - start);
             bool anyDigit = false;
-            for (QChar d : number)
-                anyDigit = anyDigit || isDigit(d);
+            for (int k = start; k < i; ++k)
+                anyDigit = anyDigit || isDigit(text[k]);
             if (!anyDigit)
                 fail(start, QStringLiteral("Zahl erwartet"));
+            if (i + 1 < n && (text[i] == u'e' || text[i] == u'E') &&
+                (isDigit(text[i + 1]) ||
+                 ((text[i + 1] == u'-' || text[i + 1] == u'+') && i + 2 < n && isDigit(text[i + 2])))) {
+                i += 2;
+                while (i < n && isDigit(text[i]))
+                    ++i;
+            }
+            const QString number = text.mid(start, i - start);
             push(TFilterTokenKind::Number, number, start);
         } else if (isWordStart(c)) {
             while (i < n && isWordPart(text[i]))

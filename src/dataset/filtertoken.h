@@ -9,7 +9,7 @@ enum class TFilterTokenKind {
     Field,  // "[name]"; text = the name between the brackets ("]]" inside stands for "]")
     Word,   // a bare word: a field name or a keyword (and, or, not, like, is, null, true, false)
     Text,   // 'text'; text = the content with doubled quotes made single
-    Number, // optional sign, digits, optional "." and digits; text = as written
+    Number, // optional sign, digits, optional "." and digits, optional exponent; text = as written
     Op,     // one of = <> < > <= >= (text = the operator; "!=" is read as "<>")
     LParen,
     RParen,

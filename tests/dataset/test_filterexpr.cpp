@@ -210,6 +210,14 @@ const Case kCases[] = {
     {"[Wert] = 2.5", &kLine, true},
     {"[Wert] < 3", &kLine, true},
     {"[Wert] > .5", &kLine, true},
+    {"[Betrag] = 4.5e3", &kLine, true},
+    {"[Betrag] = 45E2", &kLine, true},
+    {"[Betrag] = '45e+2'", &kLine, true},
+    {"[Anzahl] = 1.3e1", &kLine, true},
+    {"[Betrag] > 1e-5", &kZero, false},
+    {"[Betrag] >= -1e-5", &kZero, true},
+    {"[Betrag] < 1e999999", &kLine, true},
+    {"[Wert] = 25e-1", &kLine, true},
     {"[Betrag] > [Anzahl]", &kLine, true},
     {"[Betrag] = [Anzahl]", &kOdd, true},
     {"[Wert] < [Anzahl]", &kLine, true},
@@ -265,6 +273,8 @@ TEST(FilterExpr, RejectsTextsNamingThePosition) {
         {"[Nr] is '1'", 9},
         {"[Nr] = '1' @", 12},
         {"[Nr] = -", 8},
+        {"[Betrag] = 1e", 13},
+        {"[Betrag] = '1e5x'", 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
