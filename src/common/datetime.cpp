@@ -334,7 +334,7 @@ private:
         return false;
     }
 
-    const TParts& m_p;
+    const TParts m_p; // by value: callers pass a temporary
     const TFormatSettings& m_fs;
     QString m_out;
 };
