@@ -123,6 +123,21 @@ void loadTableFile(const QString& fileName, TTableData& out) {
         throw EDatabaseError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
                                  .arg(tableFileShownName(fileName), cause));
     }
+    // Mapping spares the copy of a large file into a buffer of its own.
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (mapped) {
+        const QByteArray bytes =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
+        try {
+            loadTableBytes(bytes, out, hasXmlName(fileName), fileName);
+        } catch (...) {
+            file.unmap(mapped);
+            throw;
+        }
+        file.unmap(mapped);
+        return;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EDatabaseError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2.")
