@@ -45,6 +45,35 @@ void copyRow(const TTableData& from, int fromSlot, TTableData& to, int toSlot) {
     }
 }
 
+// Moves the values of one row into another and leaves the source row null; the texts and bytes
+// change hands without copying.
+void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
+    for (int f = 0; f < from.columnCount(); ++f) {
+        TColumn& src = from.column(f);
+        if (src.isNull[size_t(fromSlot)]) {
+            to.setNull(toSlot, f);
+            continue;
+        }
+        TColumn& dst = to.column(f);
+        switch (src.storage) {
+        case TStorageClass::Int:
+            dst.ints[size_t(toSlot)] = src.ints[size_t(fromSlot)];
+            break;
+        case TStorageClass::Float:
+            dst.floats[size_t(toSlot)] = src.floats[size_t(fromSlot)];
+            break;
+        case TStorageClass::Text:
+            dst.texts[size_t(toSlot)] = std::move(src.texts[size_t(fromSlot)]);
+            break;
+        case TStorageClass::Bytes:
+            dst.blobs[size_t(toSlot)] = std::move(src.blobs[size_t(fromSlot)]);
+            break;
+        }
+        dst.isNull[size_t(toSlot)] = 0;
+        from.setNull(fromSlot, f);
+    }
+}
+
 } // namespace
 
 // --- Impl: reading, writing, notifications
@@ -386,7 +415,7 @@ void TDataSet::Post() {
     int pos;
     if (m_state == dsInsert) {
         const int slot = d->data.appendSlot();
-        copyRow(d->buf, 0, d->data, slot);
+        moveRow(d->buf, 0, d->data, slot);
         int opos;
         if (d->hasIndex())
             opos = d->insertPosition(order, slot);
@@ -409,7 +438,7 @@ void TDataSet::Post() {
         const int slot = d->editSlot;
         const int opos = d->findInList(order, slot);
         const int vpos = d->allVisible ? opos : d->findInList(d->visible, slot);
-        copyRow(d->buf, 0, d->data, slot);
+        moveRow(d->buf, 0, d->data, slot);
         int npos = opos;
         if (d->hasIndex() && opos >= 0) {
             order.erase(order.begin() + opos);
@@ -429,7 +458,6 @@ void TDataSet::Post() {
             }
         }
     }
-    d->resetBuffer();
     d->editSlot = -1;
     d->insertPos = -1;
     m_state = dsBrowse;

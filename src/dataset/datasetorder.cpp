@@ -97,24 +97,69 @@ int TDataSet::Impl::compareKey(int slot, const std::vector<TCell>& key) const {
 void TDataSet::Impl::sortOrder() {
     if (!hasIndex())
         return;
-    if (indexFields.size() == 1 && data.column(indexFields[0]).storage == TStorageClass::Text) {
-        // The common case (the plan's Nr): compare the texts without the generic dispatch.
-        const int f = indexFields[0];
-        const TColumn& col = data.column(f);
-        std::sort(order.begin(), order.end(), [&col](int a, int b) {
-            const bool na = col.isNull[size_t(a)] != 0;
-            const bool nb = col.isNull[size_t(b)] != 0;
-            if (na || nb) {
-                if (na != nb)
-                    return na;
-                return a < b;
-            }
-            const int c = QStringView(col.texts[size_t(a)]).compare(QStringView(col.texts[size_t(b)]));
-            return c != 0 ? c < 0 : a < b;
-        });
+    const int f = indexFields[0];
+    const TColumn& col = data.column(f);
+    if (col.storage != TStorageClass::Text && col.storage != TStorageClass::Int) {
+        std::sort(order.begin(), order.end(), [this](int a, int b) { return compareSlots(a, b) < 0; });
         return;
     }
-    std::sort(order.begin(), order.end(), [this](int a, int b) { return compareSlots(a, b) < 0; });
+    // Sorting by a 64-bit key of the leading field keeps the comparisons in one array: the biased
+    // integer, or the first code units of a text, big-endian so that key order is code-unit order:
+    // eight of them when every text of the column is Latin-1, else four. Equal keys of two texts
+    // of the same length that the key holds whole are equal texts; only other ties look at the
+    // records. Nulls go first, by slot.
+    struct Keyed {
+        quint64 key;
+        int slot;
+        int length;
+    };
+    bool latin1 = true;
+    if (col.storage == TStorageClass::Text) {
+        for (int slot : order) {
+            if (col.isNull[size_t(slot)])
+                continue;
+            for (QChar c : col.texts[size_t(slot)])
+                latin1 = latin1 && c.unicode() < 256;
+            if (!latin1)
+                break;
+        }
+    }
+    const int units = latin1 ? 8 : 4;
+    const int bits = latin1 ? 8 : 16;
+    const bool single = indexFields.size() == 1;
+    std::vector<Keyed> keyed;
+    keyed.reserve(order.size());
+    std::vector<int> nulls;
+    for (int slot : order) {
+        if (col.isNull[size_t(slot)]) {
+            nulls.push_back(slot);
+            continue;
+        }
+        if (col.storage == TStorageClass::Int) {
+            keyed.push_back({quint64(col.ints[size_t(slot)]) ^ (quint64(1) << 63), slot, 0});
+            continue;
+        }
+        const QString& t = col.texts[size_t(slot)];
+        const int n = int(std::min<qsizetype>(t.size(), units));
+        quint64 key = 0;
+        for (int i = 0; i < units; ++i)
+            key = (key << bits) | (i < n ? t[i].unicode() : 0u);
+        keyed.push_back({key, slot, int(std::min<qsizetype>(t.size(), 1 << 30))});
+    }
+    const bool isInt = col.storage == TStorageClass::Int;
+    std::sort(keyed.begin(), keyed.end(), [this, single, units, isInt](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (single && (isInt || (a.length == b.length && a.length <= units)))
+            return a.slot < b.slot;
+        return compareSlots(a.slot, b.slot) < 0;
+    });
+    std::sort(nulls.begin(), nulls.end(), [this](int a, int b) { return compareSlots(a, b) < 0; });
+    size_t w = 0;
+    for (int slot : nulls)
+        order[w++] = slot;
+    for (const Keyed& k : keyed)
+        order[w++] = k.slot;
 }
 
 bool TDataSet::Impl::restricted() const {

@@ -411,6 +411,14 @@ QString TField::AsString() const {
 }
 
 void TField::SetAsString(const QString& s) {
+    // The common case of a text that fits skips the variant conversion.
+    if (isTextType(m_def.DataType) && !s.isEmpty() && s.size() <= textWidth(m_def)) {
+        TDataSet::Impl* d = m_dataSet->d.get();
+        d->checkWritable(this);
+        d->buf.setText(0, m_index, s);
+        d->afterWrite(this);
+        return;
+    }
     SetValue(QVariant(s));
 }
 
@@ -419,6 +427,14 @@ int TField::AsInteger() const {
 }
 
 void TField::SetAsInteger(int v) {
+    const TFieldType t = m_def.DataType;
+    if (t == ftInteger || t == ftLargeint || t == ftAutoInc) {
+        TDataSet::Impl* d = m_dataSet->d.get();
+        d->checkWritable(this);
+        d->buf.setInt(0, m_index, v);
+        d->afterWrite(this);
+        return;
+    }
     SetValue(QVariant(v));
 }
 
