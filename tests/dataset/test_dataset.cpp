@@ -192,6 +192,34 @@ TEST_F(PlanTest, IndexOnSeveralFieldsIsStableForEqualKeys) {
     EXPECT_EQ(str(plan->IndexFieldNames()), "");
 }
 
+TEST_F(PlanTest, IndexOnLongerAndNonLatinTextsUsesCodeUnitOrder) {
+    // The texts share long prefixes; the second set holds a character beyond Latin-1 whose low byte
+    // alone ("A") would sort it before "abc".
+    const QStringList latin = {
+        QStringLiteral("Überweisung"),   QStringLiteral("Zahlung"),        QStringLiteral("abc"),
+        QStringLiteral("Bezeichnung 2"), QStringLiteral("Bezeichnung 10"), QStringLiteral("Bezeichnung 1"),
+        QStringLiteral("Zahlung")};
+    const struct {
+        QStringList texts;
+        const char* order;
+    } cases[] = {
+        {latin, "Bezeichnung 1,Bezeichnung 10,Bezeichnung 2,Zahlung,Zahlung,abc,Überweisung"},
+        {latin + QStringList{QStringLiteral("a\u0141b")},
+         "Bezeichnung 1,Bezeichnung 10,Bezeichnung 2,Zahlung,Zahlung,abc,a\u0141b,Überweisung"},
+    };
+    for (const auto& c : cases) {
+        plan->EmptyDataSet();
+        plan->SetIndexFieldNames(QString());
+        int n = 10;
+        for (const QString& text : c.texts)
+            addLine(*plan, QString::number(n++), text);
+        plan->SetIndexFieldNames(QStringLiteral("Bezeichnung"));
+        EXPECT_EQ(column(*plan, QStringLiteral("Bezeichnung")), c.order);
+        EXPECT_EQ(column(*plan), c.texts.size() == 7 ? "15,14,13,11,16,12,10" : "15,14,13,11,16,12,17,10")
+            << "equal texts keep the order of their creation";
+    }
+}
+
 // --- bookmarks
 
 TEST_F(PlanTest, BookmarksSurviveCloseOpenAndStaleOnesRaise) {
