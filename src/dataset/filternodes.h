@@ -9,16 +9,30 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-// A condition over one record: eval is true when the record passes.
+// A condition over one record: eval is true when the record passes. cost is a rough relative
+// price of one eval (1 = a number or null test), used to try cheap conditions first.
 class TFilterNode {
 public:
     virtual ~TFilterNode() = default;
     virtual bool eval(const TFilterRecord& r) const = 0;
+    virtual int cost() const { return 1; }
 };
 using TFilterNodePtr = std::unique_ptr<TFilterNode>;
+
+// Conditions have no side effects, so "and" and "or" may test them in any order: cheap ones
+// first lets the chain stop before reading texts.
+inline int orderByCost(std::vector<TFilterNodePtr>& c) {
+    std::stable_sort(c.begin(), c.end(),
+                     [](const TFilterNodePtr& a, const TFilterNodePtr& b) { return a->cost() < b->cost(); });
+    int total = 0;
+    for (const auto& n : c)
+        total += n->cost();
+    return total;
+}
 
 class TFilterConstNode : public TFilterNode {
 public:
@@ -31,7 +45,8 @@ private:
 
 class TFilterAndNode : public TFilterNode {
 public:
-    explicit TFilterAndNode(std::vector<TFilterNodePtr> c) : m_c(std::move(c)) {}
+    explicit TFilterAndNode(std::vector<TFilterNodePtr> c) : m_c(std::move(c)) { m_cost = orderByCost(m_c); }
+    int cost() const override { return m_cost; }
     bool eval(const TFilterRecord& r) const override {
         for (const auto& c : m_c)
             if (!c->eval(r))
@@ -41,11 +56,13 @@ public:
 
 private:
     std::vector<TFilterNodePtr> m_c;
+    int m_cost = 0;
 };
 
 class TFilterOrNode : public TFilterNode {
 public:
-    explicit TFilterOrNode(std::vector<TFilterNodePtr> c) : m_c(std::move(c)) {}
+    explicit TFilterOrNode(std::vector<TFilterNodePtr> c) : m_c(std::move(c)) { m_cost = orderByCost(m_c); }
+    int cost() const override { return m_cost; }
     bool eval(const TFilterRecord& r) const override {
         for (const auto& c : m_c)
             if (c->eval(r))
@@ -55,12 +72,14 @@ public:
 
 private:
     std::vector<TFilterNodePtr> m_c;
+    int m_cost = 0;
 };
 
 class TFilterNotNode : public TFilterNode {
 public:
     explicit TFilterNotNode(TFilterNodePtr c) : m_c(std::move(c)) {}
     bool eval(const TFilterRecord& r) const override { return !m_c->eval(r); }
+    int cost() const override { return m_c->cost(); }
 
 private:
     TFilterNodePtr m_c;
@@ -71,6 +90,7 @@ class TFilterNotLikeNode : public TFilterNode {
 public:
     TFilterNotLikeNode(int f, TFilterNodePtr c) : m_f(f), m_c(std::move(c)) {}
     bool eval(const TFilterRecord& r) const override { return !r.isNull(m_f) && !m_c->eval(r); }
+    int cost() const override { return m_c->cost(); }
 
 private:
     int m_f;
@@ -161,6 +181,7 @@ private:
 template <class C> class TFilterTextConstNode : public TFilterNode {
 public:
     TFilterTextConstNode(int f, QString k, Qt::CaseSensitivity cs) : m_f(f), m_k(std::move(k)), m_cs(cs) {}
+    int cost() const override { return 2; }
     bool eval(const TFilterRecord& r) const override {
         return !r.isNull(m_f) && C()(r.textValue(m_f).compare(m_k, m_cs), 0);
     }
@@ -175,6 +196,7 @@ private:
 class TFilterTextEqualNode : public TFilterNode {
 public:
     TFilterTextEqualNode(int f, QString k, bool equal) : m_f(f), m_k(std::move(k)), m_equal(equal) {}
+    int cost() const override { return 2; }
     bool eval(const TFilterRecord& r) const override {
         if (r.isNull(m_f))
             return false;
@@ -248,6 +270,7 @@ private:
 template <class C> class TFilterTextTextNode : public TFilterNode {
 public:
     TFilterTextTextNode(int a, int b, Qt::CaseSensitivity cs) : m_a(a), m_b(b), m_cs(cs) {}
+    int cost() const override { return 3; }
     bool eval(const TFilterRecord& r) const override {
         if (r.isNull(m_a) || r.isNull(m_b))
             return false;
@@ -265,6 +288,7 @@ public:
     enum Shape { Exact, Prefix, Suffix, Contains, General };
     TFilterLikeConstNode(int f, Shape shape, QString part, QString pattern, Qt::CaseSensitivity cs)
         : m_f(f), m_shape(shape), m_part(std::move(part)), m_pattern(std::move(pattern)), m_cs(cs) {}
+    int cost() const override { return m_shape == General ? 4 : 2; }
     bool eval(const TFilterRecord& r) const override {
         if (r.isNull(m_f))
             return false;
@@ -295,6 +319,7 @@ private:
 class TFilterLikeFieldNode : public TFilterNode {
 public:
     TFilterLikeFieldNode(int f, int p, bool ci) : m_f(f), m_p(p), m_ci(ci) {}
+    int cost() const override { return 5; }
     bool eval(const TFilterRecord& r) const override {
         return !r.isNull(m_f) && !r.isNull(m_p) && filterLikeMatch(r.textValue(m_f), r.textValue(m_p), m_ci);
     }
