@@ -179,9 +179,10 @@ TScaledConst scaleDecimal(QStringView s, int decimals) {
 
 // yyyy-mm-dd with an optional time hh:nn[:ss] after a blank or "T", or the time alone.
 bool readIsoDate(const QString& text, double& out) {
-    static const QRegularExpression dateTime(
-        QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
-    static const QRegularExpression timeOnly(QStringLiteral(R"(^\s*(\d{1,2}):(\d{2})(?::(\d{2}))?\s*$)"));
+    static const QRegularExpression dateTime(QStringLiteral(
+        R"(^\s*([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})(?:(?:\s+|T)([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)?\s*$)"));
+    static const QRegularExpression timeOnly(
+        QStringLiteral(R"(^\s*([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?\s*$)"));
     qint64 days = 0;
     int h = 0, n = 0, sec = 0;
     QRegularExpressionMatch m = dateTime.match(text);
