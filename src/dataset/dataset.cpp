@@ -177,7 +177,9 @@ TDataSet::TDataSet(QObject* parent) : QObject(parent), d(new Impl) {
 }
 
 TDataSet::~TDataSet() {
-    for (TDataSource* s : d->sources)
+    // Each source detaches itself from the list while being told.
+    const QList<TDataSource*> sources = d->sources;
+    for (TDataSource* s : sources)
         s->SetDataSet(nullptr);
     qDeleteAll(m_fields);
 }
@@ -185,6 +187,11 @@ TDataSet::~TDataSet() {
 void TDataSet::Open() {
     if (Active())
         return;
+    if (!m_fields.isEmpty() && m_fields.size() != m_fieldDefs.Count() && m_fieldDefs.Count() > 0) {
+        // The definitions were changed after the fields were made: the fields follow them.
+        qDeleteAll(m_fields);
+        m_fields.clear();
+    }
     if (m_fields.isEmpty()) {
         if (m_fieldDefs.Count() == 0 && d->data.columnCount() > 0)
             m_fieldDefs = d->data.defs();
@@ -377,6 +384,29 @@ void TDataSet::beginInsert(bool atEnd) {
             d->insertOrderPos = d->findInList(d->order, d->currentSlot());
     }
     d->resetBuffer();
+    // A detail record starts with the master's values in its link fields.
+    if (d->masterActive && !d->masterEmpty) {
+        for (size_t i = 0; i < d->masterDetailFields.size(); ++i) {
+            const TCell& v = d->masterValues[i];
+            const int f = d->masterDetailFields[i];
+            if (v.null)
+                continue;
+            switch (d->buf.column(f).storage) {
+            case TStorageClass::Int:
+                d->buf.setInt(0, f, v.i);
+                break;
+            case TStorageClass::Float:
+                d->buf.setFloat(0, f, v.f);
+                break;
+            case TStorageClass::Text:
+                d->buf.setText(0, f, v.t);
+                break;
+            case TStorageClass::Bytes:
+                d->buf.setBytes(0, f, v.b);
+                break;
+            }
+        }
+    }
     m_state = dsInsert;
     m_modified = false;
     if (OnNewRecord) {

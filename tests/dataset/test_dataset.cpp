@@ -605,8 +605,14 @@ TEST_F(PlanTest, MasterFieldsRestrictToTheMastersCurrentValues) {
     EXPECT_EQ(column(*plan), "101");
     groups.Next();
     EXPECT_EQ(column(*plan), "");
+    plan->OnNewRecord = nullptr; // the handler would overwrite the link value
+    plan->Append();              // a new detail record takes the master's value and stays in sight
+    plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("990"));
+    EXPECT_EQ(plan->FieldByName(QStringLiteral("Anzahl"))->AsInteger(), 99);
+    plan->Post();
+    EXPECT_EQ(column(*plan), "990");
     plan->SetMasterSource(nullptr);
-    EXPECT_EQ(plan->RecordCount(), 3);
+    EXPECT_EQ(plan->RecordCount(), 4);
 }
 
 } // namespace
