@@ -38,7 +38,10 @@ public:
     void text(const QString& s) {
         const qsizetype worst = s.size() * 3;
         if (worst > tableFileChunk / 4) {
-            const QByteArray utf8 = s.toUtf8();
+            QByteArray utf8(worst, Qt::Uninitialized);
+            utf8.truncate(
+                encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), utf8.data()) -
+                utf8.constData());
             bytes(utf8.constData(), utf8.size());
             return;
         }
@@ -74,8 +77,8 @@ private:
         m_crc = crc32c(m_crc, data, size);
         m_sink.put(data, size);
     }
-    // QString::toUtf8 would allocate once per value; this writes into the buffer. A lone
-    // surrogate becomes U+FFFD, as QString::toUtf8 does it.
+    // QString::toUtf8 would allocate once per value; this writes into the buffer. An unpaired
+    // surrogate becomes U+FFFD.
     static char* encodeUtf8(const char16_t* s, qsizetype n, char* out) {
         for (qsizetype i = 0; i < n; ++i) {
             const char32_t c = s[i];

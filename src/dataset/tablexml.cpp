@@ -69,6 +69,20 @@ bool fitsXml(const QString& s) {
     return true;
 }
 
+// A decoder can hand over unpaired surrogates (Qt's UTF-7 does); they could not be saved again in
+// either form, so they become U+FFFD at once, as the binary form's UTF-8 would make them.
+QString pairedOnly(QString s) {
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            s[i] = QChar::ReplacementCharacter;
+    }
+    return s;
+}
+
 QString floatText(double v) {
     if (std::isnan(v))
         return QStringLiteral("NaN");
@@ -254,7 +268,7 @@ bool storeValue(TTableData& table, int slot, int f, const QString& text, bool ba
     }
     case TStorageClass::Text:
         if (!base64) {
-            table.setText(slot, f, text);
+            table.setText(slot, f, pairedOnly(text));
             return true;
         }
         [[fallthrough]];
@@ -370,7 +384,7 @@ void writeTableXml(const TTableData& data, TByteSink& sink) {
                 continue;
             QString text = valueText(data, slot, f);
             if (data.column(f).storage == TStorageClass::Text && !fitsXml(text)) {
-                text = QString::fromLatin1(text.toUtf8().toBase64());
+                text = QString::fromLatin1(pairedOnly(text).toUtf8().toBase64());
                 encoded << names[f];
             }
             w.writeAttribute(names[f], text);
@@ -429,7 +443,7 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
     bool haveRows = false;
     auto readField = [&]() {
         const QXmlStreamAttributes a = r.attributes();
-        QString name = a.value(QLatin1String("name")).toString();
+        QString name = pairedOnly(a.value(QLatin1String("name")).toString());
         if (a.hasAttribute(QLatin1String("name64"))) {
             auto decoded = QByteArray::fromBase64Encoding(a.value(QLatin1String("name64")).toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);

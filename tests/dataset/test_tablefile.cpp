@@ -528,6 +528,21 @@ TEST(TableFileXml, ValuesAreReadableAndHandWrittenPacketsLoad) {
     EXPECT_EQ(dump(out), QStringList({"next=12", "1|313030|45005000|40e624e000000000|1",
                                       "10|null|-1|null|null", "11||null|null|null"}));
 
+    // Qt's UTF-7 decoder lets an unpaired surrogate through; stored as it is, the table could not
+    // be saved exactly again.
+    const QByteArray utf7 =
+        R"(<?xml version="1.0" encoding="UTF-7"?><DATAPACKET Version="1"><METADATA><FIELDS>
+<FIELD name="T+3os-" attrname="T" fieldtype="ftString"/></FIELDS></METADATA><ROWDATA><ROW T="a+3os-b"/></ROWDATA></DATAPACKET>)";
+    loadTableBytes(utf7, out, true);
+    EXPECT_EQ(out.defs()[0].Name, QStringLiteral("T\uFFFD"));
+    EXPECT_EQ(out.textAt(0, 0), QStringLiteral("a\uFFFDb"));
+    for (const bool xml : {false, true}) {
+        TTableData again;
+        loadTableBytes(tableFileBytes(out, xml), again, xml);
+        EXPECT_EQ(dump(again), dump(out));
+        EXPECT_TRUE(again.defs() == out.defs());
+    }
+
     const struct {
         const char* row;
         const char* expected;
