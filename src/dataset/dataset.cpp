@@ -466,7 +466,9 @@ void TDataSet::Post() {
         }
     } else {
         const int slot = d->editSlot;
-        const int opos = d->findInList(order, slot);
+        const int opos = d->allVisible && d->cur >= 0 && order[size_t(d->cur)] == slot
+                             ? d->cur
+                             : d->findInList(order, slot);
         const int vpos = d->allVisible ? opos : d->findInList(d->visible, slot);
         moveRow(d->buf, 0, d->data, slot);
         int npos = opos;
@@ -537,7 +539,7 @@ void TDataSet::Delete() {
         BeforeDelete(this);
     const int slot = d->currentSlot();
     const int pos = d->cur;
-    const int opos = d->findInList(d->order, slot);
+    const int opos = d->allVisible ? pos : d->findInList(d->order, slot);
     if (opos >= 0)
         d->order.erase(d->order.begin() + opos);
     if (!d->allVisible)
