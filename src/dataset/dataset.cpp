@@ -495,8 +495,11 @@ void TDataSet::Post() {
     m_state = dsBrowse;
     m_modified = false;
     d->contentChanged = true;
+    // A record that left the view at the end has no following record: the walk is at its end.
+    const bool pastEnd = pos >= d->count();
     d->placeCursor(pos);
-    d->bof = d->eof = d->count() == 0;
+    d->bof = d->count() == 0;
+    d->eof = d->count() == 0 || pastEnd;
     if (AfterPost)
         AfterPost(this);
     d->notifyState();

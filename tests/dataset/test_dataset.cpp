@@ -340,6 +340,7 @@ TEST_F(PlanTest, PostedRecordLeavingTheFilterMovesCursorToTheFollowingOne) {
     plan->Post();
     EXPECT_EQ(column(*plan), "10,30,40");
     EXPECT_EQ(current(*plan), "30");
+    EXPECT_FALSE(plan->Eof());
 
     // A new record that does not pass stays out of sight; counts are over passing records only.
     plan->Append();
@@ -347,6 +348,12 @@ TEST_F(PlanTest, PostedRecordLeavingTheFilterMovesCursorToTheFollowingOne) {
     plan->Post();
     EXPECT_EQ(column(*plan), "10,30,40");
     EXPECT_EQ(current(*plan), "30") << "the hidden new record's place is taken by the following one";
+    plan->Last();
+    plan->Edit();
+    plan->FieldByName(QStringLiteral("Anzahl"))->SetAsInteger(5);
+    plan->Post();
+    EXPECT_EQ(current(*plan), "30");
+    EXPECT_TRUE(plan->Eof()) << "no record follows the one that left at the end";
     plan->SetFiltered(false);
     EXPECT_EQ(column(*plan), "10,20,25,30,40");
 }
