@@ -40,8 +40,7 @@ void TClientDataSet::CreateDataSet() {
     if (m_fieldDefs.Count() == 0)
         throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
     if (!sameShape(m_fieldDefs, d->data.defs()) || m_fields.size() != m_fieldDefs.Count()) {
-        qDeleteAll(m_fields);
-        m_fields.clear();
+        d->retireFields(m_fields);
     } else {
         for (int i = 0; i < m_fields.size(); ++i)
             m_fields[i]->m_def = m_fieldDefs[i];
@@ -117,8 +116,7 @@ void TClientDataSet::LoadFromFile(const QString& fileName) {
     const TFieldDefs defs = loaded.defs();
     if (!sameShape(defs, d->data.defs()) || m_fields.size() != defs.Count() ||
         (!m_fields.isEmpty() && !sameShape(defs, m_fieldDefs))) {
-        qDeleteAll(m_fields);
-        m_fields.clear();
+        d->retireFields(m_fields);
     } else {
         for (int i = 0; i < m_fields.size(); ++i)
             m_fields[i]->m_def = defs[i];

@@ -78,7 +78,9 @@ void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
 
 // --- Impl: reading, writing, notifications
 
-bool TDataSet::Impl::readPos(const TTableData*& table, int& slot) const {
+bool TDataSet::Impl::readPos(const TTableData*& table, int& slot, int field) const {
+    if (field < 0 || field >= data.columnCount())
+        return false;
     if (paintSlot >= 0) {
         table = &data;
         slot = paintSlot;
@@ -99,8 +101,18 @@ bool TDataSet::Impl::readPos(const TTableData*& table, int& slot) const {
 void TDataSet::Impl::checkWritable(const TField* field) const {
     if (q->m_state != dsEdit && q->m_state != dsInsert)
         throw EDatabaseError(QStringLiteral("Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus"));
+    if (field->Index() < 0 || field->Index() >= buf.columnCount())
+        throw EDatabaseError(
+            QStringLiteral("Feld '%1' gehört nicht mehr zur Datenmenge").arg(field->FieldName()));
     if (field->ReadOnly)
         throw EDatabaseError(QStringLiteral("Feld '%1' kann nicht geändert werden").arg(field->FieldName()));
+}
+
+void TDataSet::Impl::retireFields(QList<TField*>& fields) {
+    for (TField* f : fields)
+        f->m_index = -1;
+    retiredFields += fields;
+    fields.clear();
 }
 
 void TDataSet::Impl::afterWrite(TField* field) {
@@ -182,6 +194,7 @@ TDataSet::~TDataSet() {
     for (TDataSource* s : sources)
         s->SetDataSet(nullptr);
     qDeleteAll(m_fields);
+    qDeleteAll(d->retiredFields);
 }
 
 void TDataSet::Open() {
@@ -189,8 +202,7 @@ void TDataSet::Open() {
         return;
     if (!m_fields.isEmpty() && m_fields.size() != m_fieldDefs.Count() && m_fieldDefs.Count() > 0) {
         // The definitions were changed after the fields were made: the fields follow them.
-        qDeleteAll(m_fields);
-        m_fields.clear();
+        d->retireFields(m_fields);
     }
     if (m_fields.isEmpty()) {
         if (m_fieldDefs.Count() == 0 && d->data.columnCount() > 0)

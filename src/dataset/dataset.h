@@ -45,6 +45,7 @@ public:
     virtual void Open();  // creates fields from FieldDefs when there are none; cursor on the first record
     virtual void Close(); // cancels a pending edit; keeps rows and fields (see TClientDataSet for files)
     TDataSetState State() const { return m_state; }
+    // A field was assigned since Edit/Append/Insert; values set by OnNewRecord do not count.
     bool Modified() const { return m_modified; }
     bool ReadOnly = false;
     bool CanModify() const { return Active() && !ReadOnly; }
@@ -54,6 +55,10 @@ public:
     void Prior();
     void Next();
     void Last();
+    // Bof: after Open/First, or a move before the first record; Eof: after Last, or a move past the
+    // last record (the cursor stays on it). Both on an empty dataset, neither while inserting.
+    // Every move, Locate and GotoBookmark first posts a modified pending record (a failing post
+    // raises and keeps the state) or cancels an unmodified one.
     bool Bof() const;
     bool Eof() const;
     bool IsEmpty() const { return RecordCount() == 0; }
@@ -66,7 +71,10 @@ public:
     void Edit();   // raises on an empty or read-only dataset; no-op in edit/insert state
     void Append(); // new record at the end (insert state)
     void Insert(); // new record before the current one (insert state)
-    void Post();   // BeforePost may raise: the post is refused and the state kept
+    // BeforePost may raise: the post is refused and the state kept. A null Required field raises.
+    // The record takes its place in the index order; when it no longer passes the filter it leaves
+    // the visible rows and the following record becomes current.
+    void Post();
     void Cancel();
     void Delete();  // deletes the current record; a pending insert is cancelled instead
     void Refresh(); // re-applies filter and index, keeps the current record when it still passes

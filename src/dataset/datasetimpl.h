@@ -77,8 +77,12 @@ struct TDataSet::Impl {
     int currentSlot() const { return cur >= 0 && cur < count() ? slotAt(cur) : -1; }
 
     // Where fields read: the painted slot, the edit buffer or the current record. False when
-    // there is no record to read.
-    bool readPos(const TTableData*& table, int& slot) const;
+    // there is no record to read, or the field is no column of the table (a retired field).
+    bool readPos(const TTableData*& table, int& slot, int field) const;
+    // Field objects whose definitions a load or CreateDataSet replaced. They are kept until the
+    // dataset goes, with index -1, so a pointer someone kept reads null and cannot write.
+    QList<TField*> retiredFields;
+    void retireFields(QList<TField*>& fields);
     // Checks that the current record may be written through `field`; raises otherwise.
     void checkWritable(const TField* field) const;
     void afterWrite(TField* field);

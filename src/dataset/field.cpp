@@ -338,7 +338,7 @@ int TField::EffectiveDisplayWidth() const {
 bool TField::IsNull() const {
     const TTableData* t;
     int slot;
-    return !m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index);
+    return !m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index);
 }
 
 void TField::Clear() {
@@ -348,7 +348,7 @@ void TField::Clear() {
 QVariant TField::Value() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot))
+    if (!m_dataSet->d->readPos(t, slot, m_index))
         return QVariant();
     return cellValue(*t, slot, this);
 }
@@ -385,7 +385,7 @@ void TField::SetValue(const QVariant& v) {
 QString TField::AsString() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index))
+    if (!m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index))
         return QString();
     switch (m_def.DataType) {
     case ftBoolean:
@@ -441,7 +441,7 @@ void TField::SetAsInteger(int v) {
 qint64 TField::AsLargeInt() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index))
+    if (!m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index))
         return 0;
     switch (t->column(m_index).storage) {
     case TStorageClass::Int:
@@ -467,7 +467,7 @@ void TField::SetAsLargeInt(qint64 v) {
 double TField::AsFloat() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index))
+    if (!m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index))
         return 0.0;
     switch (t->column(m_index).storage) {
     case TStorageClass::Int:
@@ -492,7 +492,7 @@ void TField::SetAsFloat(double v) {
 TCurrency TField::AsCurrency() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index))
+    if (!m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index))
         return TCurrency();
     if (isCurrencyType(m_def.DataType))
         return TCurrency::fromRaw(t->intAt(slot, m_index));
@@ -515,7 +515,7 @@ void TField::SetAsCurrency(TCurrency v) {
 bool TField::AsBoolean() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index))
+    if (!m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index))
         return false;
     switch (t->column(m_index).storage) {
     case TStorageClass::Int:
@@ -538,7 +538,7 @@ void TField::SetAsBoolean(bool v) {
 TDateTime TField::AsDateTime() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index))
+    if (!m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index))
         return 0.0;
     switch (t->column(m_index).storage) {
     case TStorageClass::Float:
@@ -568,7 +568,7 @@ void TField::SetAsDateTime(TDateTime v) {
 QByteArray TField::AsBytes() const {
     const TTableData* t;
     int slot;
-    if (!m_dataSet->d->readPos(t, slot) || t->isNull(slot, m_index))
+    if (!m_dataSet->d->readPos(t, slot, m_index) || t->isNull(slot, m_index))
         return QByteArray();
     if (t->column(m_index).storage == TStorageClass::Bytes)
         return t->bytesAt(slot, m_index);

@@ -95,6 +95,28 @@ TEST_F(PlanFileTest, LoadKeepsFieldObjectsAndBookmarks) {
     EXPECT_EQ(column(*other), "2,1,3") << "a table without index shows the stored order";
 }
 
+TEST_F(PlanFileTest, LoadingOtherFieldsRetiresTheOldFieldObjects) {
+    TClientDataSet other;
+    other.FieldDefs().Add(QStringLiteral("Nr"), ftInteger);
+    other.CreateDataSet();
+    other.Append();
+    other.Fields(0)->SetAsInteger(7);
+    other.Post();
+    other.SaveToFile(file);
+
+    fill({QStringLiteral("100")});
+    TField* oldText = plan->FieldByName(QStringLiteral("Bezeichnung"));
+    plan->LoadFromFile(file);
+    EXPECT_EQ(plan->FieldCount(), 1);
+    EXPECT_EQ(plan->Fields(0)->AsInteger(), 7);
+    // A pointer kept from before reads nothing and cannot write.
+    EXPECT_TRUE(oldText->IsNull());
+    EXPECT_EQ(str(oldText->AsString()), "");
+    plan->Edit();
+    EXPECT_THROW(oldText->SetAsString(QStringLiteral("x")), EDatabaseError);
+    plan->Cancel();
+}
+
 TEST_F(PlanFileTest, TableWhoseLoadFailedIsNeverWrittenBack) {
     fill({QStringLiteral("100")});
     plan->SaveToFile(file);
