@@ -313,6 +313,8 @@ int main(int argc, char** argv) {
     printLine("locate 1000 keys", ours.locate, lite.locate);
     std::printf("peak memory: %.0f MB\n", peakMb);
 
+    std::fprintf(stderr, "filter count %lld, records walked %lld, keys located %lld\n",
+                 (long long)ours.filterCount, (long long)ours.walked, (long long)ours.located);
     bool agree = true;
     auto same = [&agree](const char* what, qint64 a, qint64 b) {
         if (a != b) {
