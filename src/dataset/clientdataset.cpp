@@ -126,15 +126,25 @@ void TClientDataSet::LoadFromFile(const QString& fileName) {
     resetRows();
     if (file == m_fileName)
         d->loadFailed = false;
-    // The fields may have changed: a filter that no longer fits is dropped, not left half-applied.
+    // The fields may have changed: a filter or index that no longer fits is dropped, so the loaded
+    // table opens; the filter text stays for the caller to see.
     if (!m_filterText.trimmed().isEmpty())
         d->filterPending = true;
-    try {
-        TDataSet::Open();
-    } catch (const EFilterError&) {
-        d->filter.reset();
-        d->filterPending = false;
-        TDataSet::Open();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            TDataSet::Open();
+            break;
+        } catch (const EFilterError&) {
+            if (attempt > 1)
+                throw;
+            d->filter.reset();
+            d->filterPending = false;
+            m_filtered = false;
+        } catch (const EDatabaseError&) {
+            if (attempt > 1)
+                throw;
+            m_indexFieldNames.clear();
+        }
     }
     d->contentChanged = false;
     applyMaster();

@@ -212,7 +212,12 @@ void TDataSet::Open() {
         for (int i = 0; i < m_fieldDefs.Count(); ++i)
             m_fields.append(createField(this, m_fieldDefs[i], i));
     }
-    if (!(d->data.defs() == m_fieldDefs) || d->data.columnCount() != m_fields.size()) {
+    // The rows stay unless the columns no longer fit the definitions: a changed flag or width of
+    // a definition must not drop the table.
+    bool fits = d->data.columnCount() == m_fields.size() && d->data.defs().Count() == m_fieldDefs.Count();
+    for (int i = 0; fits && i < m_fieldDefs.Count(); ++i)
+        fits = d->data.defs()[i].DataType == m_fieldDefs[i].DataType;
+    if (!fits) {
         d->data.reset(m_fieldDefs);
         d->order.clear();
     }
@@ -225,11 +230,12 @@ void TDataSet::Open() {
             if (d->data.isLive(s))
                 d->order.push_back(s);
     }
-    m_state = dsBrowse;
-    m_modified = false;
+    // Both may raise; the dataset is still closed then.
     resolveIndex();
     if (d->filterPending)
         compileFilter(m_filterText);
+    m_state = dsBrowse;
+    m_modified = false;
     d->sortOrder();
     d->rebuildVisible();
     d->placeCursor(0);

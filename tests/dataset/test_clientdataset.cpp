@@ -106,7 +106,13 @@ TEST_F(PlanFileTest, LoadingOtherFieldsRetiresTheOldFieldObjects) {
 
     fill({QStringLiteral("100")});
     TField* oldText = plan->FieldByName(QStringLiteral("Bezeichnung"));
+    plan->SetIndexFieldNames(QStringLiteral("Bezeichnung"));
+    plan->SetFilter(QStringLiteral("[Bezeichnung] <> 'x'"));
+    plan->SetFiltered(true);
     plan->LoadFromFile(file);
+    EXPECT_TRUE(plan->Active()) << "an index and a filter on fields the file lacks are dropped";
+    EXPECT_FALSE(plan->Filtered());
+    EXPECT_EQ(str(plan->IndexFieldNames()), "");
     EXPECT_EQ(plan->FieldCount(), 1);
     EXPECT_EQ(plan->Fields(0)->AsInteger(), 7);
     // A pointer kept from before reads nothing and cannot write.
