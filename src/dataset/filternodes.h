@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -201,7 +202,8 @@ public:
         if (r.isNull(m_f))
             return false;
         const QStringView v = r.textValue(m_f);
-        return (v.size() == m_k.size() && v == m_k) == m_equal;
+        return (v.size() == m_k.size() &&
+                std::memcmp(v.data(), m_k.constData(), size_t(v.size()) * sizeof(QChar)) == 0) == m_equal;
     }
 
 private:
@@ -293,13 +295,20 @@ public:
         if (r.isNull(m_f))
             return false;
         const QStringView v = r.textValue(m_f);
+        // Case-sensitive is code-unit equality: compared inline, as Qt's out-of-line compare
+        // costs more than the test itself on short texts.
+        const bool cs = m_cs == Qt::CaseSensitive;
         switch (m_shape) {
         case Exact:
-            return v.compare(m_part, m_cs) == 0;
+            return cs ? v.size() == m_part.size() && sameUnits(v.data(), m_part.constData(), v.size())
+                      : v.compare(m_part, m_cs) == 0;
         case Prefix:
-            return v.startsWith(m_part, m_cs);
+            return cs ? v.size() >= m_part.size() && sameUnits(v.data(), m_part.constData(), m_part.size())
+                      : v.startsWith(m_part, m_cs);
         case Suffix:
-            return v.endsWith(m_part, m_cs);
+            return cs ? v.size() >= m_part.size() && sameUnits(v.data() + (v.size() - m_part.size()),
+                                                               m_part.constData(), m_part.size())
+                      : v.endsWith(m_part, m_cs);
         case Contains:
             return v.contains(m_part, m_cs);
         case General:
@@ -309,6 +318,10 @@ public:
     }
 
 private:
+    static bool sameUnits(const QChar* a, const QChar* b, qsizetype n) {
+        return std::memcmp(a, b, size_t(n) * sizeof(QChar)) == 0;
+    }
+
     int m_f;
     Shape m_shape;
     QString m_part;
