@@ -432,7 +432,13 @@ void TDataSet::beginInsert(bool atEnd) {
         try {
             OnNewRecord(this);
         } catch (...) {
+            // A failing handler aborts the new record: nothing half-initialised stays pending.
             d->inNewRecord = false;
+            d->resetBuffer();
+            d->insertPos = -1;
+            m_state = dsBrowse;
+            m_modified = false;
+            d->placeCursor(d->curBeforeInsert);
             throw;
         }
         d->inNewRecord = false;

@@ -62,6 +62,20 @@ TEST_F(PlanTest, RefusedPostKeepsStateAndValues) {
     EXPECT_TRUE(plan->FieldByName(QStringLiteral("Betrag"))->IsNull());
 }
 
+TEST_F(PlanTest, FailingNewRecordHandlerAbortsTheAppend) {
+    fill({QStringLiteral("100")});
+    plan->OnNewRecord = [](TDataSet* d) {
+        d->FieldByName(QStringLiteral("Anzahl"))->SetAsInteger(12);
+        throw EDatabaseError(QStringLiteral("kein neuer Datensatz"));
+    };
+    EXPECT_THROW(plan->Append(), EDatabaseError);
+    EXPECT_EQ(plan->State(), dsBrowse);
+    EXPECT_EQ(current(*plan), "100");
+    plan->Edit();
+    EXPECT_EQ(plan->FieldByName(QStringLiteral("Anzahl"))->AsInteger(), 1)
+        << "no default leaks into the next edit";
+}
+
 TEST_F(PlanTest, NavigationPostsModifiedRecordAndDropsUntouchedOne) {
     fill({QStringLiteral("100"), QStringLiteral("200")});
     plan->First();
