@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +125,7 @@ public:
         : m_p(p), m_end(end), m_name(fileName) {}
 
     qsizetype left() const { return m_end - m_p; }
+    const char* position() const { return m_p; }
     bool atEnd() const { return m_p == m_end; }
     [[noreturn]] void damaged(const QString& cause) const {
         throw EDatabaseError(tableFileDamaged(m_name, cause));
@@ -156,6 +159,16 @@ private:
     const char* m_end;
     QString m_name;
 };
+
+// Gives back the whole pages of a read-only file mapping in [from, to); they are read from the
+// file again should they be touched later.
+void releasePages(const char* from, const char* to) {
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr start = (quintptr(from) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(to) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_DONTNEED);
+}
 
 bool validType(quint8 t) {
     return t > quint8(ftUnknown) && t <= quint8(ftWideMemo);
@@ -217,7 +230,8 @@ void writeTableBinary(const TTableData& data, TByteSink& sink) {
     out.finish();
 }
 
-void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const QString& fileName) {
+void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const QString& fileName,
+                     bool mapped) {
     constexpr qsizetype magicSize = sizeof tableFileMagic;
     TBinaryIn head(bytes + magicSize, bytes + size, fileName);
     const quint32 version = head.u32();
@@ -230,7 +244,14 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
     if (size < magicSize + 4 + 4)
         head.damaged(QStringLiteral("unvollständig"));
     const qsizetype body = size - 4;
-    if (crc32c(0, bytes, body) != qFromLittleEndian<quint32>(bytes + body))
+    quint32 crc = 0;
+    for (qsizetype at = 0; at < body; at += tableFileChunk) {
+        const qsizetype n = qMin(tableFileChunk, body - at);
+        crc = crc32c(crc, bytes + at, n);
+        if (mapped)
+            releasePages(bytes + at, bytes + at + n);
+    }
+    if (crc != qFromLittleEndian<quint32>(bytes + body))
         head.damaged(QStringLiteral("Prüfsumme falsch"));
 
     TBinaryIn in(bytes + magicSize + 4, bytes + body, fileName);
@@ -273,7 +294,12 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
         columns[f] = &table.column(int(f));
     qint64 previousId = 0;
     bool ascending = true;
+    const char* released = bytes;
     for (qint64 r = 0; r < rowCount; ++r) {
+        if (mapped && in.position() - released >= tableFileChunk) {
+            releasePages(released, in.position());
+            released = in.position();
+        }
         const qint64 id = in.i64();
         if (id < 1 || id >= nextId)
             in.damaged(QStringLiteral("Datensatznummer %1 ungültig").arg(id));

@@ -93,6 +93,11 @@ void saveTableFile(const QString& fileName, const TTableData& data) {
 }
 
 void loadTableBytes(const QByteArray& bytes, TTableData& out, bool xmlName, const QString& fileName) {
+    loadTableContent(bytes, out, xmlName, fileName, false);
+}
+
+void loadTableContent(const QByteArray& bytes, TTableData& out, bool xmlName, const QString& fileName,
+                      bool mapped) {
     if (bytes.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Datei \"%1\" ist leer und keine Kalvex-Tabellendatei.")
                                  .arg(tableFileShownName(fileName)));
@@ -100,7 +105,7 @@ void loadTableBytes(const QByteArray& bytes, TTableData& out, bool xmlName, cons
     if (std::memcmp(bytes.constData(), tableFileMagic, size_t(head)) == 0) {
         if (bytes.size() < qsizetype(sizeof tableFileMagic))
             throw EDatabaseError(tableFileDamaged(fileName, QStringLiteral("unvollständig")));
-        readTableBinary(bytes.constData(), bytes.size(), out, fileName);
+        readTableBinary(bytes.constData(), bytes.size(), out, fileName, mapped);
         return;
     }
     if (xmlName || looksLikeXml(bytes)) {
@@ -130,7 +135,7 @@ void loadTableFile(const QString& fileName, TTableData& out) {
         const QByteArray bytes =
             QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
         try {
-            loadTableBytes(bytes, out, hasXmlName(fileName), fileName);
+            loadTableContent(bytes, out, hasXmlName(fileName), fileName, true);
         } catch (...) {
             file.unmap(mapped);
             throw;

@@ -20,8 +20,11 @@ constexpr qsizetype tableFileChunk = qsizetype(1) << 20;
 void writeTableBinary(const TTableData& data, TByteSink& sink);
 void writeTableXml(const TTableData& data, TByteSink& sink);
 
-// Both raise EDatabaseError naming fileName and leave out unchanged on failure.
-void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const QString& fileName);
+// Both raise EDatabaseError naming fileName and leave out unchanged on failure. With mapped set,
+// bytes is a read-only mapping of the file whose pages may be given back once read, so that a
+// large file does not stay resident next to the table built from it.
+void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const QString& fileName,
+                     bool mapped = false);
 void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileName);
 
 extern const char tableFileMagic[8]; // "KXTABLE\0"
@@ -29,6 +32,10 @@ constexpr quint32 tableFileVersion = 1;
 
 // The name as messages show it.
 QString tableFileShownName(const QString& fileName);
+// loadTableBytes, telling the binary reader whether bytes is a file mapping.
+void loadTableContent(const QByteArray& bytes, TTableData& out, bool xmlName, const QString& fileName,
+                      bool mapped);
+
 // Messages. cause is a short German phrase without a final full stop.
 QString tableFileDamaged(const QString& fileName, const QString& cause);
 QString tableFileForeign(const QString& fileName);

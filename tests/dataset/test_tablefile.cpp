@@ -263,6 +263,9 @@ TEST_P(TableFile, RoundTripOfEmptyTableAndBigBlob) {
     const int s = big.appendSlot();
     big.setBytes(s, 0, blob);
     big.setText(s, 1, QString(700000, QChar(u'ä')));
+    // More rows past the first megabyte: the loader gives read pages of the file back as it goes.
+    for (int row = 1; row <= 3; ++row)
+        big.setBytes(big.appendSlot(), 0, blob.mid(row * 1000, 1200000));
     saveTableFile(path("gross"), big);
     loadTableFile(path("gross"), loaded);
     EXPECT_EQ(dump(loaded), dump(big));
