@@ -263,7 +263,7 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
     for (quint32 f = 0; f < fieldCount; ++f) {
         qsizetype length;
         const char* name = in.span(length);
-        const QString fieldName = QString::fromUtf8(name, length);
+        const QString fieldName = tableText(name, length);
         const quint8 type = in.u8();
         const quint32 fieldSize = in.u32();
         const quint32 precision = in.u32();
@@ -324,7 +324,7 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
             case TStorageClass::Text: {
                 qsizetype length;
                 const char* s = in.span(length);
-                c.texts[slot] = QString::fromUtf8(s, length);
+                c.texts[slot] = tableText(s, length);
                 break;
             }
             case TStorageClass::Bytes: {

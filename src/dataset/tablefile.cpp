@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cstring>
 
 const char tableFileMagic[8] = {'K', 'X', 'T', 'A', 'B', 'L', 'E', '\0'};
@@ -49,6 +50,14 @@ bool looksLikeXml(const QByteArray& bytes) {
 
 QString tableFileShownName(const QString& fileName) {
     return fileName.isEmpty() ? QStringLiteral("(Speicher)") : fileName;
+}
+
+QString tableText(const char* utf8, qsizetype size) {
+    if (size >= 3 && std::memcmp(utf8, "\xEF\xBB\xBF", 3) == 0) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(utf8, size));
+    }
+    return QString::fromUtf8(utf8, size);
 }
 
 QString tableFileDamaged(const QString& fileName, const QString& cause) {

@@ -36,6 +36,12 @@ QString tableFileShownName(const QString& fileName);
 void loadTableContent(const QByteArray& bytes, TTableData& out, bool xmlName, const QString& fileName,
                       bool mapped);
 
+// UTF-8 to text, keeping a leading U+FEFF (QString::fromUtf8 drops it as a byte-order mark).
+QString tableText(const char* utf8, qsizetype size);
+inline QString tableText(const QByteArray& utf8) {
+    return tableText(utf8.constData(), utf8.size());
+}
+
 // Messages. cause is a short German phrase without a final full stop.
 QString tableFileDamaged(const QString& fileName, const QString& cause);
 QString tableFileForeign(const QString& fileName);

@@ -278,7 +278,7 @@ bool storeValue(TTableData& table, int slot, int f, const QString& text, bool ba
         if (!decoded)
             return false;
         if (c.storage == TStorageClass::Text)
-            table.setText(slot, f, QString::fromUtf8(*decoded));
+            table.setText(slot, f, tableText(*decoded));
         else
             table.setBytes(slot, f, *decoded);
         return true;
@@ -449,7 +449,7 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
                                                           QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 damaged(QStringLiteral("Feldname ungültig"));
-            name = QString::fromUtf8(*decoded);
+            name = tableText(*decoded);
         }
         const QString attr =
             a.hasAttribute(QLatin1String("attrname")) ? a.value(QLatin1String("attrname")).toString() : name;

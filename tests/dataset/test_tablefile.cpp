@@ -151,6 +151,7 @@ TTableData allTypesTable() {
     t.setBytes(s, 12, QByteArray());
     t.setInt(s, 16, big);
     t.setFloat(s, 17, std::numeric_limits<double>::quiet_NaN());
+    t.setText(s, 13, QStringLiteral("\uFEFFbeginnt mit einem Byte-Order-Mark"));
     t.setFloat(s, 9, std::numeric_limits<double>::infinity());
 
     s = t.appendSlot();
