@@ -519,6 +519,7 @@ void TDataSet::Post() {
     m_state = dsBrowse;
     m_modified = false;
     d->contentChanged = true;
+    ++d->listVersion;
     // A record that left the view at the end has no following record: the walk is at its end.
     const bool pastEnd = pos >= d->count();
     d->placeCursor(pos);
@@ -573,6 +574,7 @@ void TDataSet::Delete() {
         d->visible.erase(d->visible.begin() + pos);
     d->data.kill(slot);
     d->contentChanged = true;
+    ++d->listVersion;
     d->bof = false;
     d->eof = pos >= d->count();
     d->placeCursor(pos);

@@ -103,6 +103,20 @@ struct TDataSet::Impl {
     int findSlotById(qint64 id) const; // -1 when absent or dead
     void maybeCompact();
 
+    // Locate's coarse search on the leading index field (datasetorder.cpp).
+    static constexpr int SampleStep = 64;
+    quint64 listVersion = 0; // counts changes of order and visible list
+    std::vector<quint64> sampleKeys;
+    quint64 sampleVersion = ~quint64(0);
+    size_t sampleCount = 0;
+    int sampleField = -1;
+    static quint64 textPrefix(const QString& text); // first four code units, big-endian
+    quint64 sampleKeyOf(int slot) const;
+    // Narrows [first, last) of the visible list to the part that can hold the first record whose
+    // leading index value equals key.
+    void narrowBySample(const TCell& key, std::vector<int>::const_iterator& first,
+                        std::vector<int>::const_iterator& last);
+
     // --- notifications (dataset.cpp)
     void notifyChanged();
     void notifyScrolled();

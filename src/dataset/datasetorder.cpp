@@ -95,6 +95,7 @@ int TDataSet::Impl::compareKey(int slot, const std::vector<TCell>& key) const {
 }
 
 void TDataSet::Impl::sortOrder() {
+    ++listVersion;
     if (!hasIndex())
         return;
     const int f = indexFields[0];
@@ -195,6 +196,7 @@ bool TDataSet::Impl::passes(int slot) {
 }
 
 void TDataSet::Impl::rebuildVisible() {
+    ++listVersion;
     if (filter && filterCaseInsensitive != bool(q->FilterOptions & foCaseInsensitive)) {
         try {
             q->compileFilter(q->m_filterText);
@@ -262,7 +264,54 @@ int TDataSet::Impl::findSlotById(qint64 id) const {
     return -1;
 }
 
+quint64 TDataSet::Impl::sampleKeyOf(int slot) const {
+    const TColumn& col = data.column(indexFields[0]);
+    if (col.isNull[size_t(slot)])
+        return 0;
+    if (col.storage == TStorageClass::Int)
+        return quint64(col.ints[size_t(slot)]) ^ (quint64(1) << 63);
+    return textPrefix(col.texts[size_t(slot)]);
+}
+
+quint64 TDataSet::Impl::textPrefix(const QString& t) {
+    const int n = int(std::min<qsizetype>(t.size(), 4));
+    quint64 key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = (key << 16) | (i < n ? t[i].unicode() : 0u);
+    return key;
+}
+
+void TDataSet::Impl::narrowBySample(const TCell& key, std::vector<int>::const_iterator& first,
+                                    std::vector<int>::const_iterator& last) {
+    const std::vector<int>& list = visibleList();
+    const TStorageClass storage = data.column(indexFields[0]).storage;
+    if (key.null || list.size() < size_t(4 * SampleStep) ||
+        (storage != TStorageClass::Text && storage != TStorageClass::Int))
+        return;
+    // Every SampleStep-th key of the visible list, in a small array that stays in the cache; it is
+    // made again after any change of the list.
+    if (sampleVersion != listVersion || sampleCount != list.size() || sampleField != indexFields[0]) {
+        sampleKeys.clear();
+        for (size_t pos = 0; pos < list.size(); pos += SampleStep)
+            sampleKeys.push_back(sampleKeyOf(list[pos]));
+        sampleVersion = listVersion;
+        sampleCount = list.size();
+        sampleField = indexFields[0];
+    }
+    // Key order never contradicts record order: a sample whose key is below the searched key is
+    // below the searched record, one above it is above. Nulls have key 0 and come first.
+    const quint64 k = storage == TStorageClass::Int ? quint64(key.i) ^ (quint64(1) << 63) : textPrefix(key.t);
+    const auto below = std::lower_bound(sampleKeys.begin(), sampleKeys.end(), k);
+    const auto above = std::upper_bound(below, sampleKeys.end(), k);
+    const size_t lo = below == sampleKeys.begin() ? 0 : size_t(below - sampleKeys.begin() - 1) * SampleStep;
+    const size_t hi =
+        above == sampleKeys.end() ? list.size() : size_t(above - sampleKeys.begin()) * SampleStep;
+    first = list.begin() + qsizetype(lo);
+    last = list.begin() + qsizetype(std::min(hi, list.size()));
+}
+
 void TDataSet::Impl::maybeCompact() {
+    ++listVersion;
     const int dead = data.slotCount() - data.liveCount();
     if (dead < 4096 || dead < data.liveCount())
         return;
@@ -419,9 +468,11 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
         }
     }
     if (leading) {
-        auto it = std::lower_bound(list.begin(), list.end(), 0, [this, &ordered](int slot, int) {
-            return d->compareKey(slot, ordered) < 0;
-        });
+        auto first = list.begin();
+        auto last = list.end();
+        d->narrowBySample(ordered.front(), first, last);
+        auto it = std::lower_bound(
+            first, last, 0, [this, &ordered](int slot, int) { return d->compareKey(slot, ordered) < 0; });
         if (it != list.end() && d->compareKey(*it, ordered) == 0)
             found = int(it - list.begin());
     } else {
@@ -444,6 +495,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
 }
 
 void TDataSet::resetRows() {
+    ++d->listVersion;
     d->order.clear();
     d->visible.clear();
     d->allVisible = true;

@@ -295,6 +295,56 @@ TEST_F(PlanTest, LocateFindsFirstMatchInIndexOrderOnOneOrTwoFields) {
     EXPECT_THROW(plan->Locate(QStringLiteral("Gibtsnicht"), 1), EDatabaseError);
 }
 
+TEST_F(PlanTest, LocateOnALargeIndexFindsTheFirstMatchAfterChanges) {
+    // Enough records for the coarse search over samples; keys repeat and share prefixes.
+    plan->BeforePost = nullptr;
+    plan->DisableControls();
+    for (int i = 0; i < 3000; ++i) {
+        plan->Append();
+        if (i % 97 != 0)
+            plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QString::number((i * 7919) % 1500));
+        plan->FieldByName(QStringLiteral("Anzahl"))->SetAsInteger((i * 31) % 700 - 350);
+        plan->Post();
+    }
+    plan->EnableControls();
+    const auto expectFirst = [&](const QString& field, const QVariant& value) {
+        const int f = plan->FieldByName(field)->Index();
+        int expected = 0;
+        for (int row = 0; row < plan->RecordCount() && expected == 0; ++row)
+            if (plan->ValueAt(row, f) == value || (value == QString() && plan->ValueAt(row, f).isNull()))
+                expected = row + 1; // an empty text is no value, so it finds the records without one
+        plan->First();
+        EXPECT_EQ(plan->Locate(field, value), expected > 0) << str(field) << " " << str(value.toString());
+        if (expected > 0)
+            EXPECT_EQ(plan->RecNo(), expected) << str(field) << " " << str(value.toString());
+    };
+    for (const char* index : {"Nr", "Anzahl;Nr"}) {
+        plan->SetIndexFieldNames(QString::fromLatin1(index));
+        for (const char* nr : {"0", "1", "10", "100", "1000", "1499", "999", "5", "1500", "", "abc"})
+            expectFirst(QStringLiteral("Nr"), QString::fromLatin1(nr));
+        for (int n : {-350, -1, 0, 1, 349, 350, 7})
+            expectFirst(QStringLiteral("Anzahl"), n);
+    }
+    plan->SetIndexFieldNames(QStringLiteral("Nr"));
+    ASSERT_TRUE(plan->Locate(QStringLiteral("Nr"), QStringLiteral("1000")));
+    plan->Edit();
+    plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("Z1"));
+    plan->Post();
+    expectFirst(QStringLiteral("Nr"), QStringLiteral("Z1"));
+    plan->First();
+    plan->Delete();
+    expectFirst(QStringLiteral("Nr"), QStringLiteral("0"));
+    // Moving many records to the end shifts everything the last search saw.
+    for (int i = 0; i < 300; ++i) {
+        plan->First();
+        plan->Edit();
+        plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("Z") + QString::number(i));
+        plan->Post();
+    }
+    for (const char* nr : {"5", "999", "1499", "Z0", "Z299"})
+        expectFirst(QStringLiteral("Nr"), QString::fromLatin1(nr));
+}
+
 // --- filter
 
 struct FilterCase {
