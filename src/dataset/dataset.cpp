@@ -478,6 +478,7 @@ void TDataSet::Post() {
         else
             opos = d->insertOrderPos;
         order.insert(order.begin() + opos, slot);
+        d->keysInsert(size_t(opos), slot);
         if (d->allVisible) {
             pos = opos;
         } else if (d->passes(slot)) {
@@ -498,8 +499,10 @@ void TDataSet::Post() {
         int npos = opos;
         if (d->hasIndex() && opos >= 0) {
             order.erase(order.begin() + opos);
+            d->keysErase(size_t(opos));
             npos = d->insertPosition(order, slot);
             order.insert(order.begin() + npos, slot);
+            d->keysInsert(size_t(npos), slot);
         }
         if (d->allVisible) {
             pos = npos;
@@ -519,7 +522,6 @@ void TDataSet::Post() {
     m_state = dsBrowse;
     m_modified = false;
     d->contentChanged = true;
-    ++d->listVersion;
     // A record that left the view at the end has no following record: the walk is at its end.
     const bool pastEnd = pos >= d->count();
     d->placeCursor(pos);
@@ -568,13 +570,14 @@ void TDataSet::Delete() {
     const int slot = d->currentSlot();
     const int pos = d->cur;
     const int opos = d->allVisible ? pos : d->findInList(d->order, slot);
-    if (opos >= 0)
+    if (opos >= 0) {
         d->order.erase(d->order.begin() + opos);
+        d->keysErase(size_t(opos));
+    }
     if (!d->allVisible)
         d->visible.erase(d->visible.begin() + pos);
     d->data.kill(slot);
     d->contentChanged = true;
-    ++d->listVersion;
     d->bof = false;
     d->eof = pos >= d->count();
     d->placeCursor(pos);

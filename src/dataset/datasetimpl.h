@@ -103,19 +103,21 @@ struct TDataSet::Impl {
     int findSlotById(qint64 id) const; // -1 when absent or dead
     void maybeCompact();
 
-    // Locate's coarse search on the leading index field (datasetorder.cpp).
-    static constexpr int SampleStep = 64;
-    quint64 listVersion = 0; // counts changes of order and visible list
-    std::vector<quint64> sampleKeys;
-    quint64 sampleVersion = ~quint64(0);
-    size_t sampleCount = 0;
-    int sampleField = -1;
-    static quint64 textPrefix(const QString& text); // first four code units, big-endian
-    quint64 sampleKeyOf(int slot) const;
-    // Narrows [first, last) of the visible list to the part that can hold the first record whose
-    // leading index value equals key.
-    void narrowBySample(const TCell& key, std::vector<int>::const_iterator& first,
-                        std::vector<int>::const_iterator& last);
+    // The leading index field's 64-bit keys, aligned with `order` while keysValid: the biased
+    // integer, or the first code units of a text packed big-endian (eight of 8 bits when keysLatin1,
+    // else four of 16 bits), so key order never contradicts record order. Null is 0. Searches use
+    // them to keep out of the records; Post and Delete keep them in step.
+    std::vector<quint64> keys;
+    bool keysValid = false;
+    bool keysLatin1 = false;
+    void dropKeys();
+    bool packKey(const TCell& value, quint64& out) const; // false when the mode cannot hold it
+    bool keyOfSlot(int slot, quint64& out) const;
+    void keysInsert(size_t pos, int slot);
+    void keysErase(size_t pos);
+    // The part [first, last) of `order` that can hold the first record whose leading index value
+    // equals value; the whole list when the keys cannot tell.
+    void narrowByKeys(const TCell& value, size_t& first, size_t& last) const;
 
     // --- notifications (dataset.cpp)
     void notifyChanged();

@@ -95,12 +95,14 @@ int TDataSet::Impl::compareKey(int slot, const std::vector<TCell>& key) const {
 }
 
 void TDataSet::Impl::sortOrder() {
-    ++listVersion;
-    if (!hasIndex())
+    if (!hasIndex()) {
+        dropKeys();
         return;
+    }
     const int f = indexFields[0];
     const TColumn& col = data.column(f);
     if (col.storage != TStorageClass::Text && col.storage != TStorageClass::Int) {
+        dropKeys();
         std::sort(order.begin(), order.end(), [this](int a, int b) { return compareSlots(a, b) < 0; });
         return;
     }
@@ -161,6 +163,12 @@ void TDataSet::Impl::sortOrder() {
         order[w++] = slot;
     for (const Keyed& k : keyed)
         order[w++] = k.slot;
+    keysLatin1 = latin1;
+    keys.assign(nulls.size(), 0);
+    keys.reserve(order.size());
+    for (const Keyed& k : keyed)
+        keys.push_back(k.key);
+    keysValid = true;
 }
 
 bool TDataSet::Impl::restricted() const {
@@ -196,7 +204,6 @@ bool TDataSet::Impl::passes(int slot) {
 }
 
 void TDataSet::Impl::rebuildVisible() {
-    ++listVersion;
     if (filter && filterCaseInsensitive != bool(q->FilterOptions & foCaseInsensitive)) {
         try {
             q->compileFilter(q->m_filterText);
@@ -264,54 +271,80 @@ int TDataSet::Impl::findSlotById(qint64 id) const {
     return -1;
 }
 
-quint64 TDataSet::Impl::sampleKeyOf(int slot) const {
-    const TColumn& col = data.column(indexFields[0]);
-    if (col.isNull[size_t(slot)])
-        return 0;
-    if (col.storage == TStorageClass::Int)
-        return quint64(col.ints[size_t(slot)]) ^ (quint64(1) << 63);
-    return textPrefix(col.texts[size_t(slot)]);
+void TDataSet::Impl::dropKeys() {
+    keysValid = false;
+    keys.clear();
+    keys.shrink_to_fit();
 }
 
-quint64 TDataSet::Impl::textPrefix(const QString& t) {
-    const int n = int(std::min<qsizetype>(t.size(), 4));
-    quint64 key = 0;
-    for (int i = 0; i < 4; ++i)
-        key = (key << 16) | (i < n ? t[i].unicode() : 0u);
-    return key;
-}
-
-void TDataSet::Impl::narrowBySample(const TCell& key, std::vector<int>::const_iterator& first,
-                                    std::vector<int>::const_iterator& last) {
-    const std::vector<int>& list = visibleList();
-    const TStorageClass storage = data.column(indexFields[0]).storage;
-    if (key.null || list.size() < size_t(4 * SampleStep) ||
-        (storage != TStorageClass::Text && storage != TStorageClass::Int))
-        return;
-    // Every SampleStep-th key of the visible list, in a small array that stays in the cache; it is
-    // made again after any change of the list.
-    if (sampleVersion != listVersion || sampleCount != list.size() || sampleField != indexFields[0]) {
-        sampleKeys.clear();
-        for (size_t pos = 0; pos < list.size(); pos += SampleStep)
-            sampleKeys.push_back(sampleKeyOf(list[pos]));
-        sampleVersion = listVersion;
-        sampleCount = list.size();
-        sampleField = indexFields[0];
+bool TDataSet::Impl::packKey(const TCell& value, quint64& out) const {
+    if (value.null) {
+        out = 0;
+        return true;
     }
-    // Key order never contradicts record order: a sample whose key is below the searched key is
-    // below the searched record, one above it is above. Nulls have key 0 and come first.
-    const quint64 k = storage == TStorageClass::Int ? quint64(key.i) ^ (quint64(1) << 63) : textPrefix(key.t);
-    const auto below = std::lower_bound(sampleKeys.begin(), sampleKeys.end(), k);
-    const auto above = std::upper_bound(below, sampleKeys.end(), k);
-    const size_t lo = below == sampleKeys.begin() ? 0 : size_t(below - sampleKeys.begin() - 1) * SampleStep;
-    const size_t hi =
-        above == sampleKeys.end() ? list.size() : size_t(above - sampleKeys.begin()) * SampleStep;
-    first = list.begin() + qsizetype(lo);
-    last = list.begin() + qsizetype(std::min(hi, list.size()));
+    if (data.column(indexFields[0]).storage == TStorageClass::Int) {
+        out = quint64(value.i) ^ (quint64(1) << 63);
+        return true;
+    }
+    const int units = keysLatin1 ? 8 : 4;
+    const int bits = keysLatin1 ? 8 : 16;
+    const int n = int(std::min<qsizetype>(value.t.size(), units));
+    quint64 key = 0;
+    for (int i = 0; i < units; ++i) {
+        const ushort u = i < n ? value.t[i].unicode() : ushort(0);
+        if (keysLatin1 && u >= 256)
+            return false;
+        key = (key << bits) | u;
+    }
+    out = key;
+    return true;
+}
+
+bool TDataSet::Impl::keyOfSlot(int slot, quint64& out) const {
+    const TColumn& col = data.column(indexFields[0]);
+    TCell cell;
+    cell.null = col.isNull[size_t(slot)] != 0;
+    if (!cell.null) {
+        if (col.storage == TStorageClass::Int)
+            cell.i = col.ints[size_t(slot)];
+        else
+            cell.t = col.texts[size_t(slot)];
+    }
+    return packKey(cell, out);
+}
+
+void TDataSet::Impl::keysInsert(size_t pos, int slot) {
+    if (!keysValid)
+        return;
+    quint64 key;
+    if (!keyOfSlot(slot, key) || pos > keys.size()) {
+        dropKeys();
+        return;
+    }
+    keys.insert(keys.begin() + qsizetype(pos), key);
+}
+
+void TDataSet::Impl::keysErase(size_t pos) {
+    if (!keysValid)
+        return;
+    if (pos >= keys.size()) {
+        dropKeys();
+        return;
+    }
+    keys.erase(keys.begin() + qsizetype(pos));
+}
+
+void TDataSet::Impl::narrowByKeys(const TCell& value, size_t& first, size_t& last) const {
+    first = 0;
+    last = order.size();
+    quint64 k;
+    if (!keysValid || keys.size() != order.size() || !packKey(value, k))
+        return;
+    first = size_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
+    last = size_t(std::upper_bound(keys.begin() + qsizetype(first), keys.end(), k) - keys.begin());
 }
 
 void TDataSet::Impl::maybeCompact() {
-    ++listVersion;
     const int dead = data.slotCount() - data.liveCount();
     if (dead < 4096 || dead < data.liveCount())
         return;
@@ -349,10 +382,12 @@ void TDataSet::SetIndexFieldNames(const QString& names) {
         throw;
     }
     const int slot = d->currentSlot();
-    if (d->hasIndex())
+    if (d->hasIndex()) {
         d->sortOrder();
-    else
+    } else {
+        d->dropKeys();
         std::sort(d->order.begin(), d->order.end());
+    }
     d->rebuildVisible();
     const int pos = d->findInList(d->visibleList(), slot);
     d->placeCursor(pos >= 0 ? pos : 0);
@@ -470,7 +505,13 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
     if (leading) {
         auto first = list.begin();
         auto last = list.end();
-        d->narrowBySample(ordered.front(), first, last);
+        if (d->allVisible) {
+            size_t lo = 0;
+            size_t hi = list.size();
+            d->narrowByKeys(ordered.front(), lo, hi);
+            first = list.begin() + qsizetype(lo);
+            last = list.begin() + qsizetype(hi);
+        }
         auto it = std::lower_bound(
             first, last, 0, [this, &ordered](int slot, int) { return d->compareKey(slot, ordered) < 0; });
         if (it != list.end() && d->compareKey(*it, ordered) == 0)
@@ -495,7 +536,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
 }
 
 void TDataSet::resetRows() {
-    ++d->listVersion;
+    d->dropKeys();
     d->order.clear();
     d->visible.clear();
     d->allVisible = true;
