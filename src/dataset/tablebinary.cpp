@@ -1,4 +1,6 @@
 // The binary table file: little-endian, row by row, with a CRC-32C over everything before it.
+// Lengths, integers and record ids (as the step from the previous id) are variable-length
+// numbers: a plan line then takes about 40 bytes instead of 60, and saving is mostly writing.
 #include "dataset/crc32c.h"
 #include "dataset/dberror.h"
 #include "dataset/tablefileio.h"
@@ -22,13 +24,16 @@ public:
     void u8(quint8 v) { *room(1) = char(v), m_pos += 1; }
     void u32(quint32 v) { put(qToLittleEndian(v)); }
     void i64(qint64 v) { put(qToLittleEndian(v)); }
+    void varint(quint64 v) { m_pos = putVarint(room(10), v) - m_buf.get(); }
+    // Small magnitudes of either sign in few bytes.
+    void zigzag(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
     void f64(double v) {
         quint64 bits;
         std::memcpy(&bits, &v, 8);
         put(qToLittleEndian(bits));
     }
     void bytes(const char* data, qsizetype size) {
-        u32(quint32(size));
+        varint(quint64(size));
         if (size > tableFileChunk / 4) {
             flush();
             pass(data, size);
@@ -47,11 +52,19 @@ public:
             bytes(utf8.constData(), utf8.size());
             return;
         }
-        char* lengthAt = room(4 + worst);
-        char* end = encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), lengthAt + 4);
-        const quint32 length = qToLittleEndian(quint32(end - lengthAt - 4));
-        std::memcpy(lengthAt, &length, 4);
-        m_pos = end - m_buf.get();
+        // Encoded in place behind a one-byte length, which nearly every text needs; a longer text
+        // moves up by the one or two bytes more that its length takes (worst < 2^21).
+        char* lengthAt = room(3 + worst);
+        char* end = encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), lengthAt + 1);
+        const qsizetype length = end - lengthAt - 1;
+        if (length < 0x80) {
+            *lengthAt = char(length);
+            m_pos = end - m_buf.get();
+            return;
+        }
+        const int extra = length < 0x4000 ? 1 : 2;
+        std::memmove(lengthAt + 1 + extra, lengthAt + 1, size_t(length));
+        m_pos = putVarint(lengthAt, quint64(length)) - m_buf.get() + length;
     }
     // Sends the rest and the checksum, which covers everything before it.
     void finish() {
@@ -78,6 +91,15 @@ private:
     void pass(const char* data, qsizetype size) {
         m_crc = crc32c(m_crc, data, size);
         m_sink.put(data, size);
+    }
+    // Seven bits per byte, lowest first; the high bit says that more bytes follow. At most ten.
+    static char* putVarint(char* p, quint64 v) {
+        while (v >= 0x80) {
+            *p++ = char(v | 0x80);
+            v >>= 7;
+        }
+        *p++ = char(v);
+        return p;
     }
     // QString::toUtf8 would allocate once per value; this writes into the buffer. An unpaired
     // surrogate becomes U+FFFD.
@@ -142,6 +164,22 @@ public:
     quint32 u32() { return qFromLittleEndian<quint32>(take(4)); }
     quint64 u64() { return qFromLittleEndian<quint64>(take(8)); }
     qint64 i64() { return qint64(u64()); }
+    quint64 varint() {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const quint8 b = u8();
+            if (shift == 63 && b > 1)
+                damaged(QStringLiteral("Zahl zu groß"));
+            v |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        damaged(QStringLiteral("Zahl zu lang"));
+    }
+    qint64 zigzag() {
+        const quint64 v = varint();
+        return qint64(v >> 1) ^ -qint64(v & 1);
+    }
     double f64() {
         const quint64 bits = u64();
         double v;
@@ -150,7 +188,10 @@ public:
     }
     // A length-prefixed byte span.
     const char* span(qsizetype& size) {
-        size = qsizetype(u32());
+        const quint64 length = varint();
+        if (length > quint64(left()))
+            damaged(QStringLiteral("unerwartetes Dateiende"));
+        size = qsizetype(length);
         return take(size);
     }
 
@@ -197,10 +238,12 @@ void writeTableBinary(const TTableData& data, TByteSink& sink) {
 
     const int bitmapBytes = (fieldCount + 7) / 8;
     std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
+    qint64 previousId = 0;
     for (int slot = 0; slot < data.slotCount(); ++slot) {
         if (!data.isLive(slot))
             continue;
-        out.i64(data.idOf(slot));
+        out.zigzag(data.idOf(slot) - previousId);
+        previousId = data.idOf(slot);
         std::fill(bitmap.begin(), bitmap.end(), 0);
         for (int f = 0; f < fieldCount; ++f)
             if (data.isNull(slot, f))
@@ -213,7 +256,7 @@ void writeTableBinary(const TTableData& data, TByteSink& sink) {
             const TColumn& c = data.column(f);
             switch (c.storage) {
             case TStorageClass::Int:
-                out.i64(c.ints[size_t(slot)]);
+                out.zigzag(c.ints[size_t(slot)]);
                 break;
             case TStorageClass::Float:
                 out.f64(c.floats[size_t(slot)]);
@@ -256,8 +299,8 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
 
     TBinaryIn in(bytes + magicSize + 4, bytes + body, fileName);
     const quint32 fieldCount = in.u32();
-    // A definition takes at least 14 bytes.
-    if (fieldCount > quint32(in.left() / 14) || fieldCount > 65535)
+    // A definition takes at least 11 bytes.
+    if (fieldCount > quint32(in.left() / 11) || fieldCount > 65535)
         in.damaged(QStringLiteral("Feldanzahl %1 ungültig").arg(fieldCount));
     TFieldDefs defs;
     for (quint32 f = 0; f < fieldCount; ++f) {
@@ -280,7 +323,7 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
     const qint64 rowCount = in.i64();
     const qint64 nextId = in.i64();
     const int bitmapBytes = int((fieldCount + 7) / 8);
-    const qint64 minRow = 8 + bitmapBytes;
+    const qint64 minRow = 1 + bitmapBytes;
     if (rowCount < 0 || rowCount > in.left() / minRow || rowCount > std::numeric_limits<int>::max() - 1)
         in.damaged(QStringLiteral("Zeilenanzahl %1 ungültig").arg(rowCount));
     if (nextId < 1 || nextId > tableFileMaxId)
@@ -300,7 +343,10 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
             releasePages(released, in.position());
             released = in.position();
         }
-        const qint64 id = in.i64();
+        const qint64 step = in.zigzag();
+        if (step <= -tableFileMaxId || step >= tableFileMaxId)
+            in.damaged(QStringLiteral("Datensatznummer ungültig"));
+        const qint64 id = previousId + step;
         if (id < 1 || id >= nextId)
             in.damaged(QStringLiteral("Datensatznummer %1 ungültig").arg(id));
         ascending = ascending && id > previousId;
@@ -314,7 +360,7 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
             c.isNull[slot] = 0;
             switch (c.storage) {
             case TStorageClass::Int: {
-                const qint64 v = in.i64();
+                const qint64 v = in.zigzag();
                 c.ints[slot] = c.type == ftBoolean ? qint64(v != 0) : v;
                 break;
             }

@@ -267,6 +267,11 @@ TEST_P(TableFile, RoundTripOfEmptyTableAndBigBlob) {
     // More rows past the first megabyte: the loader gives read pages of the file back as it goes.
     for (int row = 1; row <= 3; ++row)
         big.setBytes(big.appendSlot(), 0, blob.mid(row * 1000, 1200000));
+    // Texts around the sizes where their length takes one more byte.
+    for (const int length : {127, 128, 16383, 16384, 80000}) {
+        big.setText(big.appendSlot(), 1, QString(length, QChar(u'a')));
+        big.setText(big.appendSlot(), 1, QString(length / 2, QChar(u'ä')) + QChar(u'a'));
+    }
     saveTableFile(path("gross"), big);
     loadTableFile(path("gross"), loaded);
     EXPECT_EQ(dump(loaded), dump(big));
@@ -407,8 +412,20 @@ template <typename T> QByteArray le(T v) {
     return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+// A variable-length number of the binary form: seven bits per byte, lowest first.
+QByteArray vi(quint64 v) {
+    QByteArray out;
+    for (; v >= 0x80; v >>= 7)
+        out += char(v | 0x80);
+    return out + char(v);
+}
+
+QByteArray zz(qint64 v) {
+    return vi((quint64(v) << 1) ^ quint64(v >> 63));
+}
+
 QByteArray oneIntField() {
-    return le<quint32>(1) + le<quint32>(1) + "A" + le<quint8>(ftInteger) + le<quint32>(0) + le<quint32>(0) +
+    return le<quint32>(1) + vi(1) + "A" + le<quint8>(ftInteger) + le<quint32>(0) + le<quint32>(0) +
            le<quint8>(0);
 }
 
@@ -421,20 +438,25 @@ TEST_F(TableFileBinary, HostileCountsAndLengthsAreRefusedBeforeAllocating) {
         {"2^31 rows", sealed(oneIntField() + le<qint64>(qint64(1) << 31) + le<qint64>(1)), "Zeilenanzahl"},
         {"negative rows", sealed(oneIntField() + le<qint64>(-1) + le<qint64>(1)), "Zeilenanzahl"},
         {"4 billion fields", sealed(le<quint32>(0xFFFFFFFFu)), "Feldanzahl"},
-        {"name longer than file", sealed(le<quint32>(1) + le<quint32>(0xFFFFFFF0u) + QByteArray(20, 'A')),
+        {"name longer than file", sealed(le<quint32>(1) + vi(0xFFFFFFF0u) + QByteArray(20, 'A')),
          "Dateiende"},
-        {"unknown type",
-         sealed(le<quint32>(1) + le<quint32>(1) + "A" + le<quint8>(200) + QByteArray(9, '\0')), "Feldtyp"},
+        {"number of eleven bytes", sealed(le<quint32>(1) + QByteArray(10, '\x80') + QByteArray(20, '\1')),
+         "Zahl zu"},
+        {"unknown type", sealed(le<quint32>(1) + vi(1) + "A" + le<quint8>(200) + QByteArray(9, '\0')),
+         "Feldtyp"},
         {"text longer than file",
-         sealed(le<quint32>(1) + le<quint32>(1) + "T" + le<quint8>(ftString) + QByteArray(9, '\0') +
-                le<qint64>(1) + le<qint64>(2) + le<qint64>(1) + le<quint8>(0) + le<quint32>(0x7FFFFFFFu) +
-                "abc"),
+         sealed(le<quint32>(1) + vi(1) + "T" + le<quint8>(ftString) + QByteArray(9, '\0') + le<qint64>(1) +
+                le<qint64>(2) + zz(1) + le<quint8>(0) + vi(0x7FFFFFFFu) + "abc"),
          "Dateiende"},
-        {"record id 0", sealed(oneIntField() + le<qint64>(1) + le<qint64>(5) + le<qint64>(0) + le<quint8>(1)),
+        {"record id 0", sealed(oneIntField() + le<qint64>(1) + le<qint64>(5) + zz(0) + le<quint8>(1)),
+         "Datensatznummer"},
+        {"record id step beyond the range",
+         sealed(oneIntField() + le<qint64>(1) + le<qint64>(5) + zz(std::numeric_limits<qint64>::min()) +
+                le<quint8>(1)),
          "Datensatznummer"},
         {"duplicate id",
-         sealed(oneIntField() + le<qint64>(2) + le<qint64>(5) + le<qint64>(3) + le<quint8>(1) +
-                le<qint64>(3) + le<quint8>(1)),
+         sealed(oneIntField() + le<qint64>(2) + le<qint64>(5) + zz(3) + le<quint8>(1) + zz(0) +
+                le<quint8>(1)),
          "doppelt"},
         {"bytes after the rows", sealed(oneIntField() + le<qint64>(0) + le<qint64>(1) + "x"), "überzählige"},
         {"newer version", sealed(oneIntField() + le<qint64>(0) + le<qint64>(1), 9), "Tabellenformat 9"},
@@ -451,10 +473,10 @@ TEST_F(TableFileBinary, HostileCountsAndLengthsAreRefusedBeforeAllocating) {
     }
     // The same skeleton with a sane body loads, so the refusals above are the hostile values' doing.
     TTableData ok;
-    loadTableBytes(sealed(oneIntField() + le<qint64>(1) + le<qint64>(9) + le<qint64>(4) + le<quint8>(0) +
-                          le<qint64>(-5)),
+    loadTableBytes(sealed(oneIntField() + le<qint64>(2) + le<qint64>(9) + zz(4) + le<quint8>(0) + zz(-5) +
+                          zz(3) + le<quint8>(0) + zz(std::numeric_limits<qint64>::min())),
                    ok, false);
-    EXPECT_EQ(dump(ok), QStringList({"next=9", "4|-5"}));
+    EXPECT_EQ(dump(ok), QStringList({"next=9", "4|-5", "7|-9223372036854775808"}));
 }
 
 TEST_F(TableFileBinary, ForeignMissingAndEmptyFilesAreRefusedWithAClearMessage) {
