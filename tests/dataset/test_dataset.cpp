@@ -166,6 +166,23 @@ TEST(DataSetTest, InsertGoesBeforeCurrentAndAppendToTheEndWithoutIndex) {
     ds.Delete();
     EXPECT_EQ(current(ds), "c") << "deleting the last record leaves the cursor on the new last";
     EXPECT_TRUE(ds.Eof());
+
+    // Under a filter the new record goes before the current one among all records too.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Anzahl"))->SetAsInteger(5);
+    ds.Post();
+    ds.SetFilter(QStringLiteral("[Anzahl] = 1"));
+    ds.SetFiltered(true);
+    EXPECT_EQ(column(ds), "b,c");
+    ds.Last();
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("y"));
+    ds.FieldByName(QStringLiteral("Anzahl"))->SetAsInteger(1);
+    ds.Post();
+    EXPECT_EQ(column(ds), "b,y,c");
+    ds.SetFiltered(false);
+    EXPECT_EQ(column(ds), "x,b,y,c");
 }
 
 // --- index order
