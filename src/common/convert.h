@@ -1,4 +1,4 @@
-// Conversions of Part 4.4: tolerant readings of numbers, booleans and dates, and the number texts.
+// Conversions: tolerant readings of numbers, booleans and dates, and the number texts.
 // The readings never fail: bad input gives 0, false or an empty text.
 #pragma once
 

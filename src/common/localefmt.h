@@ -20,8 +20,8 @@ struct TFormatSettings {
     QString longTimeFormat{QStringLiteral("hh:nn:ss")};
     QString timeAMString{QStringLiteral("AM")};
     QString timePMString{QStringLiteral("PM")};
-    // Currency symbol and its placement (0: symbol before the amount, no space). Part 4.1 clears the
-    // symbol at start-up, so currency values format as bare numbers.
+    // Currency symbol and its placement (0: symbol before the amount, no space). Loading the common
+    // services clears the symbol, so currency values format as bare numbers.
     QString currencyString;
     int currencyFormat = 0;
     int currencyDecimals = 2;
@@ -39,7 +39,7 @@ struct TFormatSettings {
 // set them already; callers may modify the returned object in place.
 TFormatSettings& formatSettings();
 void setFormatSettings(const TFormatSettings& settings);
-// Re-reads the process-wide settings from QLocale::system() (start-up, Part 4.1).
+// Re-reads the process-wide settings from QLocale::system() (start-up).
 void loadFormatSettings();
 // The settings of a Qt locale, translated to the Pascal notation; two-digit years in the locale's
 // short date become "yyyy" as the Windows defaults have them.

@@ -1,5 +1,5 @@
-// Text helpers of Part 4.4: separated list texts, search and replace, encodings and scrambling.
-// The conversions and the date readings of Part 4.4 are in common/convert.h (included here).
+// Text helpers: separated list texts, search and replace, encodings and scrambling.
+// The conversions and the date readings are in common/convert.h (included here).
 // Positions are 1-based; 0 means "not found".
 #pragma once
 

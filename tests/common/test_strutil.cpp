@@ -1,4 +1,4 @@
-// Part 4.4: list texts, search and replace, conversions, date readings, encodings, scrambling.
+// List texts, search and replace, conversions, date readings, encodings, scrambling.
 #include "common/datetime.h"
 #include "common/localefmt.h"
 #include "common/strutil.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-// A locale whose own date reading rejects every date form of Part 4.4's fallbacks.
+// A locale whose own date reading rejects every date form of the fallback readings.
 TFormatSettings rejectingSettings() {
     TFormatSettings fs = germanFormatSettings();
     fs.dateSeparator = QLatin1Char('~');
