@@ -392,6 +392,7 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
         if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
             in.damaged(QStringLiteral("Datensatznummer doppelt"));
     }
-    setTableNextId(table, nextId);
+    // The table may have handed out ids of records deleted since; those must not come back.
+    table.setNextId(nextId);
     out = std::move(table);
 }

@@ -1,5 +1,7 @@
 #include "dataset/tabledata.h"
 
+#include <algorithm>
+
 TStorageClass storageClassOf(TFieldType type) {
     switch (type) {
     case ftFloat:
@@ -33,6 +35,11 @@ void TTableData::reset(const TFieldDefs& defs) {
     m_live.clear();
     m_liveCount = 0;
     m_nextId = 1;
+    m_maxId = 0;
+}
+
+void TTableData::setNextId(qint64 id) {
+    m_nextId = std::max(id, m_maxId + 1);
 }
 
 void TTableData::reserve(int count) {
@@ -62,6 +69,7 @@ int TTableData::appendSlot(qint64 id) {
         id = m_nextId;
     if (id >= m_nextId)
         m_nextId = id + 1;
+    m_maxId = std::max(m_maxId, id);
     m_ids.push_back(id);
     m_live.push_back(1);
     ++m_liveCount;

@@ -41,6 +41,9 @@ public:
     bool isLive(int slot) const { return m_live[slot] != 0; }
     qint64 idOf(int slot) const { return m_ids[slot]; }
     qint64 nextId() const { return m_nextId; }
+    // Sets the id the next appendSlot() hands out. It never goes below one more than the largest
+    // id any slot took since reset(), so an id of a record deleted since is not handed out again.
+    void setNextId(qint64 id);
 
     // A new slot with every value null; id < 0 takes the next free id. Returns the slot.
     int appendSlot(qint64 id = -1);
@@ -68,4 +71,5 @@ private:
     std::vector<uint8_t> m_live;
     int m_liveCount = 0;
     qint64 m_nextId = 1;
+    qint64 m_maxId = 0; // largest id a slot took since reset()
 };

@@ -69,15 +69,6 @@ QString tableFileForeign(const QString& fileName) {
         .arg(tableFileShownName(fileName));
 }
 
-void setTableNextId(TTableData& data, qint64 nextId) {
-    if (nextId <= data.nextId())
-        return;
-    // The column store raises its counter only when a slot takes an id: a dead slot at the end,
-    // dropped at once, does that without moving any live slot.
-    data.kill(data.appendSlot(nextId - 1));
-    data.compact();
-}
-
 QByteArray tableFileBytes(const TTableData& data, bool xml) {
     QByteArray out;
     TArraySink sink(out);

@@ -46,9 +46,5 @@ inline QString tableText(const QByteArray& utf8) {
 QString tableFileDamaged(const QString& fileName, const QString& cause);
 QString tableFileForeign(const QString& fileName);
 
-// Restores the table's next free id after the rows are in place: a table may have handed out
-// ids of records that were deleted since, and those must not come back.
-void setTableNextId(TTableData& data, qint64 nextId);
-
 // Upper bound for record ids, far below overflow of the id counter.
 constexpr qint64 tableFileMaxId = qint64(1) << 62;

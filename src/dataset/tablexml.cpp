@@ -548,6 +548,7 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
     std::sort(ids.begin(), ids.end());
     if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
         damaged(QStringLiteral("RECID doppelt"));
-    setTableNextId(table, nextId);
+    // The table may have handed out ids of records deleted since; those must not come back.
+    table.setNextId(nextId);
     out = std::move(table);
 }

@@ -243,6 +243,23 @@ TEST_P(TableFile, RoundTripKeepsEveryTypeNullsIdsAndNextId) {
     EXPECT_EQ(loaded.idOf(loaded.appendSlot()), 7);
 }
 
+TEST(TableData, NextIdNeverReturnsToAnIdOnceTaken) {
+    TFieldDefs defs;
+    defs.Add("Nr", ftInteger);
+    TTableData t;
+    t.reset(defs);
+    t.appendSlot();
+    t.kill(t.appendSlot(5));
+    t.compact();
+    t.setNextId(2); // below the deleted record's id: stays above it
+    EXPECT_EQ(t.nextId(), 6);
+    t.setNextId(40);
+    EXPECT_EQ(t.idOf(t.appendSlot()), 40);
+    t.reset(defs);
+    t.setNextId(1);
+    EXPECT_EQ(t.idOf(t.appendSlot()), 1);
+}
+
 TEST_P(TableFile, RoundTripOfEmptyTableAndBigBlob) {
     TFieldDefs defs;
     defs.Add("Daten", ftBlob);
