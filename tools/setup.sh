@@ -16,6 +16,15 @@ packages=(
   libxlsxwriter-dev libgif-dev libsqlite3-dev
   fonts-liberation2
 )
+# The tests also read numbers under a German C locale, where strtod would take "," as the decimal mark.
+if [ "$mode" = test ]; then
+  packages+=(locales)
+fi
+
+asroot=()
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then
+  asroot=(sudo)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,17 +33,18 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    asroot=()
-  elif command -v sudo >/dev/null 2>&1; then
-    asroot=(sudo)
-  else
+  if [ "$(id -u)" -ne 0 ] && [ ${#asroot[@]} -eq 0 ]; then
     echo "Missing packages (${missing[*]}) and neither root nor sudo available." >&2
     exit 1
   fi
   echo "Installing: ${missing[*]}"
   "${asroot[@]}" apt-get update
   "${asroot[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  echo "Generating the locale de_DE.UTF-8 for the tests"
+  "${asroot[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
 
 build=${KX_BUILD_DIR:-build}
