@@ -104,20 +104,27 @@ struct TDataSet::Impl {
     void maybeCompact();
 
     // The leading index field's 64-bit keys, aligned with `order` while keysValid: the biased
-    // integer, or the first code units of a text packed big-endian (eight of 8 bits when keysLatin1,
-    // else four of 16 bits), so key order never contradicts record order. Null is 0. Searches use
-    // them to keep out of the records; Post and Delete keep them in step.
+    // integer, or a text's first code units packed big-endian (seven of 8 bits when keysLatin1,
+    // else three of 16 bits) and its length capped at one more, so key order never contradicts
+    // record order and equal keys of short texts are equal texts. Null is 0. Searches use them to
+    // keep out of the records; Post and Delete keep them in step.
     std::vector<quint64> keys;
     bool keysValid = false;
     bool keysLatin1 = false;
     void dropKeys();
-    bool packKey(const TCell& value, quint64& out) const; // false when the mode cannot hold it
+    // False when the mode cannot hold the value. exact: equal keys mean equal values.
+    bool packKey(const TCell& value, quint64& out, bool* exact = nullptr) const;
     bool keyOfSlot(int slot, quint64& out) const;
     void keysInsert(size_t pos, int slot);
     void keysErase(size_t pos);
     // The part [first, last) of `order` that can hold the first record whose leading index value
-    // equals value; the whole list when the keys cannot tell.
-    void narrowByKeys(const TCell& value, size_t& first, size_t& last) const;
+    // equals value; the whole list when the keys cannot tell. exact: every record of the part
+    // has that value, so the first of them is the one (and an empty part means none has it).
+    void narrowByKeys(const TCell& value, size_t& first, size_t& last, bool& exact) const;
+
+    // Locate's last key field list, so that repeated searches skip splitting and name look-ups.
+    QString locateNames;
+    QList<TField*> locateFields;
 
     // --- notifications (dataset.cpp)
     void notifyChanged();

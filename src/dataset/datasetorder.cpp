@@ -45,6 +45,45 @@ int compareCells(const TTableData& t, int a, int b, int f) {
     return 0;
 }
 
+// The key of a text: its first code units big-endian (seven of 8 bits in Latin-1 mode, else three
+// of 16 bits), zero-padded, then its length capped at one more unit than that. Two texts whose
+// padded units are equal differ only in the shorter being a prefix of the longer, which the length
+// orders, so key order never contradicts code-unit order. Returns whether the key holds the text
+// whole (then equal keys mean equal texts); in Latin-1 mode a unit above 255 among the first
+// seven makes the key unusable, also reported as false with out = 0.
+bool packTextKey(QStringView t, bool latin1, quint64& out) {
+    const int units = latin1 ? 7 : 3;
+    const int bits = latin1 ? 8 : 16;
+    const qsizetype n = std::min<qsizetype>(t.size(), units);
+    quint64 key = 0;
+    for (int i = 0; i < units; ++i) {
+        const char16_t u = i < n ? t[i].unicode() : char16_t(0);
+        if (latin1 && u > 255) {
+            out = 0;
+            return false;
+        }
+        key = (key << bits) | u;
+    }
+    out = (key << bits) | quint64(std::min<qsizetype>(t.size(), units + 1));
+    return t.size() <= units;
+}
+
+// First position in [0, n) whose key is not below k. Without branches on the data, and with the
+// two possible next probes fetched ahead, so that the cache misses of a large array overlap.
+size_t lowerBoundKeys(const quint64* keys, size_t n, quint64 k) {
+    if (n == 0)
+        return 0;
+    const quint64* base = keys;
+    while (n > 1) {
+        const size_t half = n / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        base = base[half - 1] < k ? base + half : base;
+        n -= half;
+    }
+    return size_t(base - keys) + (*base < k ? 1 : 0);
+}
+
 QStringList splitNames(const QString& names) {
     QStringList out;
     for (const QString& part : names.split(QLatin1Char(';'))) {
@@ -107,14 +146,14 @@ void TDataSet::Impl::sortOrder() {
         return;
     }
     // Sorting by a 64-bit key of the leading field keeps the comparisons in one array: the biased
-    // integer, or the first code units of a text, big-endian so that key order is code-unit order:
-    // eight of them when every text of the column is Latin-1, else four. Equal keys of two texts
-    // of the same length that the key holds whole are equal texts; only other ties look at the
-    // records. Nulls go first, by slot.
+    // integer, or a text's first code units and its capped length (see packTextKey): seven units
+    // of 8 bits when every text of the column is Latin-1, else three of 16. Equal keys of texts
+    // that the key holds whole are equal texts; only other ties look at the records. Nulls go
+    // first, by slot.
     struct Keyed {
         quint64 key;
         int slot;
-        int length;
+        bool whole;
     };
     bool latin1 = true;
     if (col.storage == TStorageClass::Text) {
@@ -127,8 +166,6 @@ void TDataSet::Impl::sortOrder() {
                 break;
         }
     }
-    const int units = latin1 ? 8 : 4;
-    const int bits = latin1 ? 8 : 16;
     const bool single = indexFields.size() == 1;
     std::vector<Keyed> keyed;
     keyed.reserve(order.size());
@@ -139,21 +176,18 @@ void TDataSet::Impl::sortOrder() {
             continue;
         }
         if (col.storage == TStorageClass::Int) {
-            keyed.push_back({quint64(col.ints[size_t(slot)]) ^ (quint64(1) << 63), slot, 0});
+            keyed.push_back({quint64(col.ints[size_t(slot)]) ^ (quint64(1) << 63), slot, true});
             continue;
         }
         const QString& t = col.texts[size_t(slot)];
-        const int n = int(std::min<qsizetype>(t.size(), units));
-        quint64 key = 0;
-        for (int i = 0; i < units; ++i)
-            key = (key << bits) | (i < n ? t[i].unicode() : 0u);
-        keyed.push_back({key, slot, int(std::min<qsizetype>(t.size(), 1 << 30))});
+        quint64 key;
+        const bool whole = packTextKey(t, latin1, key);
+        keyed.push_back({key, slot, whole});
     }
-    const bool isInt = col.storage == TStorageClass::Int;
-    std::sort(keyed.begin(), keyed.end(), [this, single, units, isInt](const Keyed& a, const Keyed& b) {
+    std::sort(keyed.begin(), keyed.end(), [this, single](const Keyed& a, const Keyed& b) {
         if (a.key != b.key)
             return a.key < b.key;
-        if (single && (isInt || (a.length == b.length && a.length <= units)))
+        if (single && a.whole && b.whole)
             return a.slot < b.slot;
         return compareSlots(a.slot, b.slot) < 0;
     });
@@ -277,26 +311,20 @@ void TDataSet::Impl::dropKeys() {
     keys.shrink_to_fit();
 }
 
-bool TDataSet::Impl::packKey(const TCell& value, quint64& out) const {
+bool TDataSet::Impl::packKey(const TCell& value, quint64& out, bool* exact) const {
+    bool whole = true;
     if (value.null) {
         out = 0;
-        return true;
-    }
-    if (data.column(indexFields[0]).storage == TStorageClass::Int) {
+    } else if (data.column(indexFields[0]).storage == TStorageClass::Int) {
         out = quint64(value.i) ^ (quint64(1) << 63);
-        return true;
-    }
-    const int units = keysLatin1 ? 8 : 4;
-    const int bits = keysLatin1 ? 8 : 16;
-    const int n = int(std::min<qsizetype>(value.t.size(), units));
-    quint64 key = 0;
-    for (int i = 0; i < units; ++i) {
-        const ushort u = i < n ? value.t[i].unicode() : ushort(0);
-        if (keysLatin1 && u >= 256)
+    } else {
+        whole = packTextKey(value.t, keysLatin1, out);
+        if (!whole && keysLatin1 && out == 0)
             return false;
-        key = (key << bits) | u;
     }
-    out = key;
+    // Null, the empty text and the smallest integer all have key 0.
+    if (exact)
+        *exact = whole && out != 0;
     return true;
 }
 
@@ -334,14 +362,26 @@ void TDataSet::Impl::keysErase(size_t pos) {
     keys.erase(keys.begin() + qsizetype(pos));
 }
 
-void TDataSet::Impl::narrowByKeys(const TCell& value, size_t& first, size_t& last) const {
+void TDataSet::Impl::narrowByKeys(const TCell& value, size_t& first, size_t& last, bool& exact) const {
     first = 0;
     last = order.size();
+    exact = false;
     quint64 k;
-    if (!keysValid || keys.size() != order.size() || !packKey(value, k))
+    if (!keysValid || keys.size() != order.size() || !packKey(value, k, &exact))
         return;
-    first = size_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
-    last = size_t(std::upper_bound(keys.begin() + qsizetype(first), keys.end(), k) - keys.begin());
+    first = lowerBoundKeys(keys.data(), keys.size(), k);
+    // Runs of equal keys are short: gallop to the run's end instead of a second full search.
+    size_t step = 1;
+    size_t lo = first;
+    while (lo + step < keys.size() && keys[lo + step] == k) {
+        lo += step;
+        step *= 2;
+    }
+    const size_t hi = std::min(lo + step, keys.size());
+    last = size_t(std::upper_bound(keys.begin() + qsizetype(lo), keys.begin() + qsizetype(hi), k) -
+                  keys.begin());
+    if (first == last)
+        exact = true; // no key equals k: no record has the value
 }
 
 void TDataSet::Impl::maybeCompact() {
@@ -464,26 +504,36 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
     if (!Active())
         throw EDatabaseError(QStringLiteral("Datenmenge ist nicht geöffnet"));
     d->checkBrowseMode();
-    const QStringList names = splitNames(keyFields);
-    if (names.isEmpty())
+    // A cached field may have been retired by a load since; its index then no longer leads back.
+    bool cached = !d->locateFields.isEmpty() && d->locateNames == keyFields;
+    for (const TField* f : std::as_const(d->locateFields))
+        cached = cached && f->Index() >= 0 && f->Index() < m_fields.size() && m_fields[f->Index()] == f;
+    if (!cached) {
+        QList<TField*> found;
+        for (const QString& name : splitNames(keyFields))
+            found.append(FieldByName(name));
+        d->locateNames = keyFields;
+        d->locateFields = found;
+    }
+    const QList<TField*> fieldList = d->locateFields;
+    if (fieldList.isEmpty())
         return false;
-    QVariantList values;
-    if (names.size() == 1)
-        values.append(keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
-                          ? keyValues.toList().first()
-                          : keyValues);
-    else
-        values = keyValues.toList();
-    if (values.size() != names.size())
+    const qsizetype fieldCount = fieldList.size();
+    // One field takes the value itself or a list of one; several take a list of as many.
+    const QVariantList listed =
+        keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QVariantList();
+    if (fieldCount > 1 && listed.size() != fieldCount)
         throw EDatabaseError(
-            QStringLiteral("Locate: %1 Felder, aber %2 Werte").arg(names.size()).arg(values.size()));
+            QStringLiteral("Locate: %1 Felder, aber %2 Werte").arg(fieldCount).arg(listed.size()));
+    const bool single = fieldCount == 1 && listed.size() != 1;
 
     std::vector<int> fields;
-    std::vector<TCell> keys(size_t(names.size()));
-    for (int i = 0; i < names.size(); ++i) {
-        TField* f = FieldByName(names[i]);
+    std::vector<TCell> keys(static_cast<size_t>(fieldCount));
+    for (qsizetype i = 0; i < fieldCount; ++i) {
+        TField* f = fieldList[i];
         fields.push_back(f->Index());
-        if (!variantToCell(f, values[i], keys[size_t(i)], nullptr))
+        const QVariant& value = single ? keyValues : listed[i];
+        if (!variantToCell(f, value, keys[size_t(i)], nullptr))
             return false; // a value the field cannot hold matches nothing
     }
 
@@ -503,19 +553,20 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
         }
     }
     if (leading) {
-        auto first = list.begin();
-        auto last = list.end();
-        if (d->allVisible) {
-            size_t lo = 0;
-            size_t hi = list.size();
-            d->narrowByKeys(ordered.front(), lo, hi);
-            first = list.begin() + qsizetype(lo);
-            last = list.begin() + qsizetype(hi);
+        size_t lo = 0;
+        size_t hi = list.size();
+        bool exact = false;
+        if (d->allVisible)
+            d->narrowByKeys(ordered.front(), lo, hi, exact);
+        if (exact && ordered.size() == 1) {
+            found = lo < hi ? int(lo) : -1;
+        } else {
+            auto it = std::lower_bound(
+                list.begin() + qsizetype(lo), list.begin() + qsizetype(hi), 0,
+                [this, &ordered](int slot, int) { return d->compareKey(slot, ordered) < 0; });
+            if (it != list.end() && d->compareKey(*it, ordered) == 0)
+                found = int(it - list.begin());
         }
-        auto it = std::lower_bound(
-            first, last, 0, [this, &ordered](int slot, int) { return d->compareKey(slot, ordered) < 0; });
-        if (it != list.end() && d->compareKey(*it, ordered) == 0)
-            found = int(it - list.begin());
     } else {
         for (size_t pos = 0; pos < list.size() && found < 0; ++pos) {
             bool match = true;

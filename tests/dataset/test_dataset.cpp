@@ -362,6 +362,53 @@ TEST_F(PlanTest, LocateOnALargeIndexFindsTheFirstMatchAfterChanges) {
         expectFirst(QStringLiteral("Nr"), QString::fromLatin1(nr));
 }
 
+// Texts that share the first units the index keys hold, differ in a trailing U+0000 or only
+// past them; once with Latin-1 texts only and once with one beyond it, which packs the keys in
+// 16-bit units. Every search must find the first equal record in index order, or none.
+TEST(LocateKeys, TextsThatShareKeyPrefixesAreTold) {
+    const QString nul(QChar(0));
+    const QStringList stored = {
+        QStringLiteral("abc"),      QStringLiteral("abc") + nul, QStringLiteral("abcdefg"),
+        QStringLiteral("abcdefgh"), QStringLiteral("abcdefgz"),  QStringLiteral("abcdefgh1"),
+        QStringLiteral("ab"),       QStringLiteral("abc"),       QStringLiteral("b"),
+        QStringLiteral("abd"),      QStringLiteral("abcdefgh")};
+    const QStringList sought =
+        stored + QStringList{QStringLiteral("a"),         QStringLiteral("abcdef"),
+                             QStringLiteral("abcdefgha"), QStringLiteral("abc") + nul + nul,
+                             QStringLiteral("zz"),        QStringLiteral("ab\u00e9")};
+    for (const bool wide : {false, true}) {
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("T"), ftString, 20);
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.CreateDataSet();
+        QStringList rows = stored;
+        if (wide)
+            rows << QStringLiteral("ab\u03a9");
+        for (int i = 0; i < rows.size(); ++i) {
+            ds.Append();
+            ds.Fields(0)->SetAsString(rows[i]);
+            ds.Fields(1)->SetAsInteger(i);
+            ds.Post();
+        }
+        ds.SetIndexFieldNames(QStringLiteral("T"));
+        for (const QString& value : sought + QStringList{QStringLiteral("ab\u03a9")}) {
+            int expected = 0;
+            for (int row = 0; row < ds.RecordCount() && expected == 0; ++row)
+                if (ds.ValueAt(row, 0).toString() == value)
+                    expected = row + 1;
+            ds.Last();
+            EXPECT_EQ(ds.Locate(QStringLiteral("T"), value), expected > 0) << wide << " " << str(value);
+            if (expected > 0)
+                EXPECT_EQ(ds.RecNo(), expected) << wide << " " << str(value);
+        }
+        // The second "abc" came later, so it follows the first in index order.
+        ASSERT_TRUE(ds.Locate(QStringLiteral("T"), QStringLiteral("abc")));
+        EXPECT_EQ(ds.Fields(1)->AsInteger(), 0);
+        ASSERT_TRUE(ds.Locate(QStringLiteral("T;N"), QVariantList{QStringLiteral("abc"), 7}));
+        EXPECT_EQ(ds.Fields(1)->AsInteger(), 7);
+    }
+}
+
 // --- filter
 
 struct FilterCase {
