@@ -92,6 +92,8 @@ bool TAtomicFile::open() {
     m_fd = fd;
     m_temp = pattern;
     m_writeCalls = 0;
+    m_written = 0;
+    m_started = 0;
     struct stat st;
     const mode_t mode =
         ::stat(m_target.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
@@ -117,6 +119,15 @@ bool TAtomicFile::write(const char* data, qsizetype size) {
             return fail(ENOSPC);
         data += n;
         size -= n;
+        m_written += n;
+    }
+    // Starting the write-back of what is written so far, without waiting for it, lets the disk
+    // work while the caller produces the rest; the fsync in commit() then waits only for the tail.
+    // A failure here is no loss: fsync reports any error of these pages.
+    constexpr qint64 writeBackStep = qint64(4) << 20;
+    if (m_written - m_started >= writeBackStep) {
+        ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+        m_started = m_written;
     }
     return true;
 }

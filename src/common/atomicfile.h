@@ -39,6 +39,8 @@ private:
     QByteArray m_temp;   // encoded path of the temporary file; empty when none exists
     int m_fd = -1;
     int m_writeCalls = 0;
+    qint64 m_written = 0; // bytes in the temporary file
+    qint64 m_started = 0; // bytes whose write-back to the disk has been started
     bool m_failed = false;
     QString m_error;
 };

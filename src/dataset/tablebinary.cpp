@@ -6,6 +6,9 @@
 #include "dataset/tablefileio.h"
 
 #include <QtEndian>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -52,20 +55,27 @@ public:
             bytes(utf8.constData(), utf8.size());
             return;
         }
+        m_pos = textAt(room(3 + worst), s) - m_buf.get();
+    }
+    // Encodes s with its length at p, which has room for 3 + 3 * s.size() bytes (less than 2^21);
+    // returns the end.
+    static char* textAt(char* p, const QString& s) {
         // Encoded in place behind a one-byte length, which nearly every text needs; a longer text
-        // moves up by the one or two bytes more that its length takes (worst < 2^21).
-        char* lengthAt = room(3 + worst);
-        char* end = encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), lengthAt + 1);
-        const qsizetype length = end - lengthAt - 1;
+        // moves up by the one or two bytes more that its length takes.
+        char* end = encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), p + 1);
+        const qsizetype length = end - p - 1;
         if (length < 0x80) {
-            *lengthAt = char(length);
-            m_pos = end - m_buf.get();
-            return;
+            *p = char(length);
+            return end;
         }
         const int extra = length < 0x4000 ? 1 : 2;
-        std::memmove(lengthAt + 1 + extra, lengthAt + 1, size_t(length));
-        m_pos = putVarint(lengthAt, quint64(length)) - m_buf.get() + length;
+        std::memmove(p + 1 + extra, p + 1, size_t(length));
+        return putVarint(p, quint64(length)) + length;
     }
+    // Room for n more bytes (at most a quarter chunk), to be filled through a pointer and closed
+    // with advanceTo(end of what was written).
+    char* reserve(qsizetype n) { return room(n); }
+    void advanceTo(const char* end) { m_pos = end - m_buf.get(); }
     // Sends the rest and the checksum, which covers everything before it.
     void finish() {
         flush();
@@ -92,6 +102,8 @@ private:
         m_crc = crc32c(m_crc, data, size);
         m_sink.put(data, size);
     }
+
+public:
     // Seven bits per byte, lowest first; the high bit says that more bytes follow. At most ten.
     static char* putVarint(char* p, quint64 v) {
         while (v >= 0x80) {
@@ -102,9 +114,34 @@ private:
         return p;
     }
     // QString::toUtf8 would allocate once per value; this writes into the buffer. An unpaired
-    // surrogate becomes U+FFFD.
+    // surrogate becomes U+FFFD. Runs of ASCII, nearly all of a plan's text, go eight units a step.
     static char* encodeUtf8(const char16_t* s, qsizetype n, char* out) {
-        for (qsizetype i = 0; i < n; ++i) {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+            out += 8;
+        }
+#endif
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        // Four units through one 64-bit word: the short texts and the ends of long ones.
+        for (; i + 4 <= n; i += 4) {
+            quint64 x;
+            std::memcpy(&x, s + i, 8);
+            if (x & 0xFF80FF80FF80FF80ull)
+                break;
+            const quint64 y = x | (x >> 8);
+            const quint32 packed = quint32(y & 0xFFFF) | quint32((y >> 16) & 0xFFFF0000u);
+            std::memcpy(out, &packed, 4);
+            out += 4;
+        }
+#endif
+        for (; i < n; ++i) {
             const char32_t c = s[i];
             if (c < 0x80) {
                 *out++ = char(c);
@@ -133,6 +170,7 @@ private:
         return out;
     }
 
+private:
     TByteSink& m_sink;
     std::unique_ptr<char[]> m_buf;
     qsizetype m_pos = 0;
@@ -217,7 +255,50 @@ bool validType(quint8 t) {
 
 } // namespace
 
-void writeTableBinary(const TTableData& data, TByteSink& sink) {
+namespace {
+
+char* putZigzag(char* p, qint64 v) {
+    return TBinaryOut::putVarint(p, (quint64(v) << 1) ^ quint64(v >> 63));
+}
+
+quint64 floatBits(double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    return bits;
+}
+
+// A row too large for the buffer's spare room (a long text or a large blob), value by value.
+void writeRowByValue(TBinaryOut& out, const TTableData& data, int slot, qint64 previousId,
+                     const std::vector<const TColumn*>& columns, std::vector<quint8>& bitmap) {
+    out.zigzag(data.idOf(slot) - previousId);
+    std::fill(bitmap.begin(), bitmap.end(), 0);
+    for (size_t f = 0; f < columns.size(); ++f)
+        bitmap[f / 8] |= quint8(int(columns[f]->isNull[size_t(slot)] != 0) << (f % 8));
+    for (quint8 b : bitmap)
+        out.u8(b);
+    for (const TColumn* c : columns) {
+        if (c->isNull[size_t(slot)])
+            continue;
+        switch (c->storage) {
+        case TStorageClass::Int:
+            out.zigzag(c->ints[size_t(slot)]);
+            break;
+        case TStorageClass::Float:
+            out.f64(c->floats[size_t(slot)]);
+            break;
+        case TStorageClass::Text:
+            out.text(c->texts[size_t(slot)]);
+            break;
+        case TStorageClass::Bytes:
+            out.bytes(c->blobs[size_t(slot)].constData(), c->blobs[size_t(slot)].size());
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector<int>* rows) {
     TBinaryOut out(sink);
     const TFieldDefs& defs = data.defs();
     const int fieldCount = data.columnCount();
@@ -233,42 +314,98 @@ void writeTableBinary(const TTableData& data, TByteSink& sink) {
         out.u32(quint32(qMax(0, def.Precision)));
         out.u8(def.Required ? 1 : 0);
     }
-    out.i64(data.liveCount());
+    out.i64(rows ? qint64(rows->size()) : data.liveCount());
     out.i64(data.nextId());
 
     const int bitmapBytes = (fieldCount + 7) / 8;
     std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
+    std::vector<const TColumn*> columns(static_cast<size_t>(fieldCount));
+    std::vector<const uint8_t*> nulls(static_cast<size_t>(fieldCount));
+    std::vector<const TColumn*> sized; // texts and blobs: their room depends on the value
+    qsizetype fixedRoom = 10 + bitmapBytes;
+    for (int f = 0; f < fieldCount; ++f) {
+        const TColumn* c = &data.column(f);
+        columns[size_t(f)] = c;
+        nulls[size_t(f)] = c->isNull.data();
+        if (c->storage == TStorageClass::Text || c->storage == TStorageClass::Bytes)
+            sized.push_back(c);
+        else
+            fixedRoom += 10;
+    }
+    // The rows in the order asked for, or the live slots in slot order.
+    std::vector<int> live;
+    if (!rows) {
+        live.reserve(size_t(data.liveCount()));
+        for (int slot = 0; slot < data.slotCount(); ++slot)
+            if (data.isLive(slot))
+                live.push_back(slot);
+        rows = &live;
+    }
+    // The characters of a text live apart from the column; fetching those of a row a little ahead
+    // keeps the encoder from waiting on memory.
+    constexpr size_t ahead = 8;
+    constexpr qsizetype rowRoom = tableFileChunk / 4;
+    const size_t rowCount = rows->size();
     qint64 previousId = 0;
-    for (int slot = 0; slot < data.slotCount(); ++slot) {
-        if (!data.isLive(slot))
+    for (size_t r = 0; r < rowCount; ++r) {
+        const size_t slot = size_t((*rows)[r]);
+        if (r + ahead < rowCount)
+            for (const TColumn* c : sized)
+                if (c->storage == TStorageClass::Text)
+                    __builtin_prefetch(c->texts[size_t((*rows)[r + ahead])].constData());
+        // The most bytes the row can take; a row that fits is written through one pointer.
+        qsizetype worst = fixedRoom;
+        for (const TColumn* c : sized)
+            worst += c->storage == TStorageClass::Text ? 3 + 3 * c->texts[slot].size()
+                                                       : 10 + c->blobs[slot].size();
+        if (worst > rowRoom) {
+            writeRowByValue(out, data, int(slot), previousId, columns, bitmap);
+            previousId = data.idOf(int(slot));
             continue;
-        out.zigzag(data.idOf(slot) - previousId);
-        previousId = data.idOf(slot);
-        std::fill(bitmap.begin(), bitmap.end(), 0);
-        for (int f = 0; f < fieldCount; ++f)
-            if (data.isNull(slot, f))
-                bitmap[size_t(f / 8)] |= quint8(1u << (f % 8));
-        for (quint8 b : bitmap)
-            out.u8(b);
+        }
+        char* p = out.reserve(worst);
+        p = putZigzag(p, data.idOf(int(slot)) - previousId);
+        previousId = data.idOf(int(slot));
+        if (bitmapBytes == 1) {
+            unsigned b = 0;
+            for (int f = 0; f < fieldCount; ++f)
+                b |= unsigned(nulls[size_t(f)][slot] != 0) << f;
+            *p++ = char(b);
+        } else {
+            std::fill(bitmap.begin(), bitmap.end(), 0);
+            for (int f = 0; f < fieldCount; ++f)
+                bitmap[size_t(f / 8)] |= quint8(int(nulls[size_t(f)][slot] != 0) << (f % 8));
+            std::memcpy(p, bitmap.data(), bitmap.size());
+            p += bitmap.size();
+        }
         for (int f = 0; f < fieldCount; ++f) {
-            if (data.isNull(slot, f))
+            if (nulls[size_t(f)][slot])
                 continue;
-            const TColumn& c = data.column(f);
+            const TColumn& c = *columns[size_t(f)];
             switch (c.storage) {
             case TStorageClass::Int:
-                out.zigzag(c.ints[size_t(slot)]);
+                p = putZigzag(p, c.ints[slot]);
                 break;
-            case TStorageClass::Float:
-                out.f64(c.floats[size_t(slot)]);
-                break;
-            case TStorageClass::Text:
-                out.text(c.texts[size_t(slot)]);
-                break;
-            case TStorageClass::Bytes:
-                out.bytes(c.blobs[size_t(slot)].constData(), c.blobs[size_t(slot)].size());
+            case TStorageClass::Float: {
+                const quint64 bits = qToLittleEndian(floatBits(c.floats[slot]));
+                std::memcpy(p, &bits, 8);
+                p += 8;
                 break;
             }
+            case TStorageClass::Text:
+                p = TBinaryOut::textAt(p, c.texts[slot]);
+                break;
+            case TStorageClass::Bytes: {
+                const QByteArray& b = c.blobs[slot];
+                p = TBinaryOut::putVarint(p, quint64(b.size()));
+                if (!b.isEmpty())
+                    std::memcpy(p, b.constData(), size_t(b.size()));
+                p += b.size();
+                break;
+            }
+            }
         }
+        out.advanceTo(p);
     }
     out.finish();
 }

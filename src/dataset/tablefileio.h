@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 // Receives the bytes of a file in order. put() raises EDatabaseError when the bytes cannot be
 // stored; the sink is then unusable.
@@ -17,8 +18,9 @@ public:
 // Calls to put() carry at most this many bytes, except for single values larger than it.
 constexpr qsizetype tableFileChunk = qsizetype(1) << 20;
 
-void writeTableBinary(const TTableData& data, TByteSink& sink);
-void writeTableXml(const TTableData& data, TByteSink& sink);
+// rows: the live slots to write, in this order; null = every live slot in slot order.
+void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector<int>* rows = nullptr);
+void writeTableXml(const TTableData& data, TByteSink& sink, const std::vector<int>* rows = nullptr);
 
 // Both raise EDatabaseError naming fileName and leave out unchanged on failure. With mapped set,
 // bytes is a read-only mapping of the file whose pages may be given back once read, so that a

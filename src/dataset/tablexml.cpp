@@ -343,7 +343,7 @@ bool parseCount(const QString& s, int& v) {
 
 } // namespace
 
-void writeTableXml(const TTableData& data, TByteSink& sink) {
+void writeTableXml(const TTableData& data, TByteSink& sink, const std::vector<int>* rows) {
     TSinkDevice device(sink);
     QXmlStreamWriter w(&device);
     w.setAutoFormatting(true);
@@ -373,7 +373,9 @@ void writeTableXml(const TTableData& data, TByteSink& sink) {
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("ROWDATA"));
     QStringList encoded;
-    for (int slot = 0; slot < data.slotCount(); ++slot) {
+    const int rowCount = rows ? int(rows->size()) : data.slotCount();
+    for (int r = 0; r < rowCount; ++r) {
+        const int slot = rows ? (*rows)[size_t(r)] : r;
         if (!data.isLive(slot))
             continue;
         w.writeEmptyElement(QStringLiteral("ROW"));
