@@ -214,6 +214,7 @@ void TDataSet::Open() {
     }
     // The rows stay unless the columns no longer fit the definitions: a changed flag or width of
     // a definition must not drop the table.
+    d->settle();
     bool fits = d->data.columnCount() == m_fields.size() && d->data.defs().Count() == m_fieldDefs.Count();
     for (int i = 0; fits && i < m_fieldDefs.Count(); ++i)
         fits = d->data.defs()[i].DataType == m_fieldDefs[i].DataType;
@@ -398,8 +399,10 @@ void TDataSet::beginInsert(bool atEnd) {
             d->insertOrderPos = -1;
         else if (d->allVisible)
             d->insertOrderPos = d->cur;
-        else
+        else {
+            d->settle();
             d->insertOrderPos = d->findInList(d->order, d->currentSlot());
+        }
     }
     d->resetBuffer();
     // A detail record starts with the master's values in its link fields.
@@ -465,6 +468,7 @@ void TDataSet::Post() {
         if (f->DataType() == ftAutoInc && d->buf.isNull(0, f->Index()))
             d->buf.setInt(0, f->Index(), nextAutoInc(f->Index()));
 
+    d->settle();
     std::vector<int>& order = d->order;
     int pos;
     if (m_state == dsInsert) {
@@ -569,13 +573,9 @@ void TDataSet::Delete() {
         BeforeDelete(this);
     const int slot = d->currentSlot();
     const int pos = d->cur;
-    const int opos = d->allVisible ? pos : d->findInList(d->order, slot);
-    if (opos >= 0) {
-        d->order.erase(d->order.begin() + opos);
-        d->keysErase(size_t(opos));
-    }
+    d->eraseVisible(pos);
     if (!d->allVisible)
-        d->visible.erase(d->visible.begin() + pos);
+        ++d->orderDead;
     d->data.kill(slot);
     d->contentChanged = true;
     d->bof = false;

@@ -70,11 +70,32 @@ struct TDataSet::Impl {
     bool filterCaseInsensitive = false; // what the compiled filter was built with
     std::vector<qint64> autoIncNext;    // per field; 0 = not yet computed
 
+    // Deleting many records one after another must not shift the whole list each time: the
+    // visible list (`order` when allVisible, else `visible`) keeps the entries of deleted records
+    // as a gap at [gapPos, gapPos + gapLen) of the vector, which the next delete moves only as far
+    // as the cursor moved. Under a restriction the deleted slots also stay in `order` (counted by
+    // orderDead). settle() removes both; whatever reads the vectors directly settles first, while
+    // count() and slotAt() see past the gap.
+    size_t gapPos = 0;
+    size_t gapLen = 0;
+    int orderDead = 0;
+    void eraseVisible(int pos); // the entry at visible position pos, with its key when allVisible
+    void settle();
+
     // --- visible list
-    int count() const { return int(allVisible ? order.size() : visible.size()); }
-    int slotAt(int pos) const { return allVisible ? order[size_t(pos)] : visible[size_t(pos)]; }
-    std::vector<int>& visibleList() { return allVisible ? order : visible; }
+    int count() const { return int((allVisible ? order.size() : visible.size()) - gapLen); }
+    int slotAt(int pos) const {
+        const size_t at = size_t(pos) < gapPos ? size_t(pos) : size_t(pos) + gapLen;
+        return allVisible ? order[at] : visible[at];
+    }
+    std::vector<int>& visibleList() {
+        settle();
+        return allVisible ? order : visible;
+    }
     int currentSlot() const { return cur >= 0 && cur < count() ? slotAt(cur) : -1; }
+    // The live slots in the order without an index (the order of appending and inserting), for
+    // saving; null when an index is set (its order is not the records' own).
+    const std::vector<int>* naturalRows();
 
     // Where fields read: the painted slot, the edit buffer or the current record. False when
     // there is no record to read, or the field is no column of the table (a retired field).

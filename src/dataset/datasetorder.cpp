@@ -134,6 +134,7 @@ int TDataSet::Impl::compareKey(int slot, const std::vector<TCell>& key) const {
 }
 
 void TDataSet::Impl::sortOrder() {
+    settle();
     if (!hasIndex()) {
         dropKeys();
         return;
@@ -238,6 +239,7 @@ bool TDataSet::Impl::passes(int slot) {
 }
 
 void TDataSet::Impl::rebuildVisible() {
+    settle();
     if (filter && filterCaseInsensitive != bool(q->FilterOptions & foCaseInsensitive)) {
         try {
             q->compileFilter(q->m_filterText);
@@ -384,10 +386,80 @@ void TDataSet::Impl::narrowByKeys(const TCell& value, size_t& first, size_t& las
         exact = true; // no key equals k: no record has the value
 }
 
+void TDataSet::Impl::eraseVisible(int pos) {
+    std::vector<int>& list = allVisible ? order : visible;
+    const bool withKeys = allVisible && keysValid;
+    if (withKeys && keys.size() != list.size())
+        dropKeys();
+    const size_t p = size_t(pos);
+    if (gapLen == 0)
+        gapPos = p;
+    // Moving the gap to p shifts only the entries between its old and its new place.
+    auto move = [&](auto& v) {
+        if (p > gapPos)
+            std::move(v.begin() + qsizetype(gapPos + gapLen), v.begin() + qsizetype(p + gapLen),
+                      v.begin() + qsizetype(gapPos));
+        else if (p < gapPos)
+            std::move_backward(v.begin() + qsizetype(p), v.begin() + qsizetype(gapPos),
+                               v.begin() + qsizetype(gapPos + gapLen));
+    };
+    move(list);
+    if (allVisible && keysValid)
+        move(keys);
+    gapPos = p;
+    ++gapLen;
+}
+
+void TDataSet::Impl::settle() {
+    if (gapLen > 0) {
+        std::vector<int>& list = allVisible ? order : visible;
+        const auto first = qsizetype(gapPos);
+        const auto last = qsizetype(gapPos + gapLen);
+        if (allVisible && keysValid) {
+            if (keys.size() == list.size())
+                keys.erase(keys.begin() + first, keys.begin() + last);
+            else
+                dropKeys();
+        }
+        list.erase(list.begin() + first, list.begin() + last);
+        gapPos = 0;
+        gapLen = 0;
+    }
+    if (orderDead > 0) {
+        const bool withKeys = keysValid && keys.size() == order.size();
+        size_t w = 0;
+        for (size_t r = 0; r < order.size(); ++r) {
+            if (!data.isLive(order[r]))
+                continue;
+            order[w] = order[r];
+            if (withKeys)
+                keys[w] = keys[r];
+            ++w;
+        }
+        order.resize(w);
+        if (withKeys)
+            keys.resize(w);
+        else
+            dropKeys();
+        orderDead = 0;
+    }
+}
+
+const std::vector<int>* TDataSet::Impl::naturalRows() {
+    settle();
+    if (hasIndex() || int(order.size()) != data.liveCount())
+        return nullptr;
+    for (int slot : order)
+        if (slot < 0 || slot >= data.slotCount() || !data.isLive(slot))
+            return nullptr;
+    return &order;
+}
+
 void TDataSet::Impl::maybeCompact() {
     const int dead = data.slotCount() - data.liveCount();
     if (dead < 4096 || dead < data.liveCount())
         return;
+    settle();
     const std::vector<int> map = data.compact();
     for (int& s : order)
         s = map[size_t(s)];
@@ -425,6 +497,7 @@ void TDataSet::SetIndexFieldNames(const QString& names) {
     if (d->hasIndex()) {
         d->sortOrder();
     } else {
+        d->settle();
         d->dropKeys();
         std::sort(d->order.begin(), d->order.end());
     }
@@ -588,6 +661,9 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues) {
 
 void TDataSet::resetRows() {
     d->dropKeys();
+    d->gapPos = 0;
+    d->gapLen = 0;
+    d->orderDead = 0;
     d->order.clear();
     d->visible.clear();
     d->allVisible = true;
