@@ -86,7 +86,7 @@ void TClientDataSet::Close() {
     if (State() == dsEdit || State() == dsInsert)
         Cancel();
     if (!m_fileName.isEmpty() && !d->loadFailed && (d->contentChanged || !QFileInfo::exists(m_fileName))) {
-        saveTableFile(m_fileName, d->data);
+        saveTableFile(m_fileName, d->data, d->naturalRows());
         d->contentChanged = false;
     }
     TDataSet::Close();
@@ -158,7 +158,8 @@ void TClientDataSet::SaveToFile(const QString& fileName) {
         d->checkBrowseMode();
     if (d->data.columnCount() == 0)
         d->data.reset(m_fieldDefs);
-    saveTableFile(file, d->data);
+    // The file keeps the records in their own order, so records inserted between others stay there.
+    saveTableFile(file, d->data, d->naturalRows());
     if (file == m_fileName) {
         d->contentChanged = false;
         d->loadFailed = false;

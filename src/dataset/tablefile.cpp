@@ -69,25 +69,25 @@ QString tableFileForeign(const QString& fileName) {
         .arg(tableFileShownName(fileName));
 }
 
-QByteArray tableFileBytes(const TTableData& data, bool xml) {
+QByteArray tableFileBytes(const TTableData& data, bool xml, const std::vector<int>* rows) {
     QByteArray out;
     TArraySink sink(out);
     if (xml)
-        writeTableXml(data, sink);
+        writeTableXml(data, sink, rows);
     else
-        writeTableBinary(data, sink);
+        writeTableBinary(data, sink, rows);
     return out;
 }
 
-void saveTableFile(const QString& fileName, const TTableData& data) {
+void saveTableFile(const QString& fileName, const TTableData& data, const std::vector<int>* rows) {
     TAtomicFile file(fileName);
     if (!file.open())
         throw EDatabaseError(file.errorString());
     TFileSink sink(file);
     if (hasXmlName(fileName))
-        writeTableXml(data, sink);
+        writeTableXml(data, sink, rows);
     else
-        writeTableBinary(data, sink);
+        writeTableBinary(data, sink, rows);
     if (!file.commit())
         throw EDatabaseError(file.errorString());
 }

@@ -165,3 +165,49 @@ TEST_F(PlanTest, EmptyDataSetDropsRowsAndStaysOpen) {
 }
 
 } // namespace
+
+// Without an index the records show in the order they were put in, Insert placing one before the
+// current record; that order, the record ids and so the bookmarks survive saving and loading,
+// whether the file is written by SaveToFile or by Close, in either form.
+TEST_F(PlanFileTest, InsertedRecordsKeepTheirPlaceThroughSaveAndLoad) {
+    for (const char* name : {"planer.kx", "planer.xml"}) {
+        SCOPED_TRACE(name);
+        const QString target = dir.filePath(QString::fromLatin1(name));
+        plan->EmptyDataSet();
+        fill({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")});
+        ASSERT_TRUE(plan->Locate(QStringLiteral("Nr"), QStringLiteral("20")));
+        plan->Insert();
+        plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("15"));
+        plan->Post();
+        const TBookmark inserted = plan->GetBookmark();
+        plan->First();
+        plan->Insert();
+        plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("5"));
+        plan->Post();
+        ASSERT_TRUE(plan->Locate(QStringLiteral("Nr"), QStringLiteral("30")));
+        plan->Delete();
+        ASSERT_EQ(column(*plan), "5,10,15,20");
+        plan->SaveToFile(target);
+
+        TClientDataSet loaded;
+        loaded.LoadFromFile(target);
+        EXPECT_EQ(column(loaded), "5,10,15,20");
+        loaded.GotoBookmark(inserted);
+        EXPECT_EQ(current(loaded), "15");
+        loaded.Append();
+        loaded.FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("40"));
+        loaded.Post();
+        EXPECT_EQ(column(loaded), "5,10,15,20,40");
+        EXPECT_FALSE(loaded.GetBookmark() == inserted) << "a new record takes a fresh id";
+
+        // The save on close keeps the order too, and an index only changes what is shown.
+        loaded.SetFileName(target);
+        loaded.Close();
+        TClientDataSet again;
+        again.SetIndexFieldNames(QStringLiteral("Nr"));
+        again.LoadFromFile(target);
+        EXPECT_EQ(column(again), "10,15,20,40,5");
+        again.SetIndexFieldNames(QString());
+        EXPECT_EQ(column(again), "5,10,15,20,40");
+    }
+}
