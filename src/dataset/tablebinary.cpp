@@ -11,6 +11,8 @@
 #endif
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <limits>
 #include <memory>
 #include <sys/mman.h>
@@ -82,6 +84,13 @@ public:
         const quint32 crc = qToLittleEndian(m_crc);
         m_sink.put(reinterpret_cast<const char*>(&crc), 4);
     }
+    // Bytes encoded elsewhere, passed on in place after what is buffered.
+    void raw(const char* data, qsizetype size) {
+        flush();
+        pass(data, size);
+    }
+    // Sends what is buffered, without a checksum: for a part of the file encoded on its own.
+    void sendAll() { flush(); }
 
 private:
     template <typename T> void put(T v) {
@@ -298,64 +307,54 @@ void writeRowByValue(TBinaryOut& out, const TTableData& data, int slot, qint64 p
 
 } // namespace
 
-void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector<int>* rows) {
-    TBinaryOut out(sink);
-    const TFieldDefs& defs = data.defs();
-    const int fieldCount = data.columnCount();
-    for (char c : tableFileMagic)
-        out.u8(quint8(c));
-    out.u32(tableFileVersion);
-    out.u32(quint32(fieldCount));
-    for (int f = 0; f < fieldCount; ++f) {
-        const TFieldDef& def = defs[f];
-        out.text(def.Name);
-        out.u8(quint8(def.DataType));
-        out.u32(quint32(qMax(0, def.Size)));
-        out.u32(quint32(qMax(0, def.Precision)));
-        out.u8(def.Required ? 1 : 0);
-    }
-    out.i64(rows ? qint64(rows->size()) : data.liveCount());
-    out.i64(data.nextId());
+namespace {
 
-    const int bitmapBytes = (fieldCount + 7) / 8;
-    std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
-    std::vector<const TColumn*> columns(static_cast<size_t>(fieldCount));
-    std::vector<const uint8_t*> nulls(static_cast<size_t>(fieldCount));
+// What the row encoder needs to know of the columns, worked out once per save.
+struct TRowLayout {
+    int fieldCount = 0;
+    int bitmapBytes = 0;
+    std::vector<const TColumn*> columns;
+    std::vector<const uint8_t*> nulls;
     std::vector<const TColumn*> sized; // texts and blobs: their room depends on the value
-    qsizetype fixedRoom = 10 + bitmapBytes;
-    for (int f = 0; f < fieldCount; ++f) {
-        const TColumn* c = &data.column(f);
-        columns[size_t(f)] = c;
-        nulls[size_t(f)] = c->isNull.data();
-        if (c->storage == TStorageClass::Text || c->storage == TStorageClass::Bytes)
-            sized.push_back(c);
-        else
-            fixedRoom += 10;
+    qsizetype fixedRoom = 0;
+
+    explicit TRowLayout(const TTableData& data)
+        : fieldCount(data.columnCount()), bitmapBytes((data.columnCount() + 7) / 8),
+          columns(size_t(data.columnCount())), nulls(size_t(data.columnCount())) {
+        fixedRoom = 10 + bitmapBytes;
+        for (int f = 0; f < fieldCount; ++f) {
+            const TColumn* c = &data.column(f);
+            columns[size_t(f)] = c;
+            nulls[size_t(f)] = c->isNull.data();
+            if (c->storage == TStorageClass::Text || c->storage == TStorageClass::Bytes)
+                sized.push_back(c);
+            else
+                fixedRoom += 10;
+        }
     }
-    // The rows in the order asked for, or the live slots in slot order.
-    std::vector<int> live;
-    if (!rows) {
-        live.reserve(size_t(data.liveCount()));
-        for (int slot = 0; slot < data.slotCount(); ++slot)
-            if (data.isLive(slot))
-                live.push_back(slot);
-        rows = &live;
-    }
+};
+
+// Encodes the rows rows[begin, end); previousId is the id of the row before begin (0 for none).
+void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layout,
+                const std::vector<int>& rows, size_t begin, size_t end, qint64 previousId) {
+    const int fieldCount = layout.fieldCount;
+    const int bitmapBytes = layout.bitmapBytes;
+    const std::vector<const TColumn*>& columns = layout.columns;
+    const std::vector<const uint8_t*>& nulls = layout.nulls;
+    std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
     // The characters of a text live apart from the column; fetching those of a row a little ahead
     // keeps the encoder from waiting on memory.
     constexpr size_t ahead = 8;
     constexpr qsizetype rowRoom = tableFileChunk / 4;
-    const size_t rowCount = rows->size();
-    qint64 previousId = 0;
-    for (size_t r = 0; r < rowCount; ++r) {
-        const size_t slot = size_t((*rows)[r]);
-        if (r + ahead < rowCount)
-            for (const TColumn* c : sized)
+    for (size_t r = begin; r < end; ++r) {
+        const size_t slot = size_t(rows[r]);
+        if (r + ahead < end)
+            for (const TColumn* c : layout.sized)
                 if (c->storage == TStorageClass::Text)
-                    __builtin_prefetch(c->texts[size_t((*rows)[r + ahead])].constData());
+                    __builtin_prefetch(c->texts[size_t(rows[r + ahead])].constData());
         // The most bytes the row can take; a row that fits is written through one pointer.
-        qsizetype worst = fixedRoom;
-        for (const TColumn* c : sized)
+        qsizetype worst = layout.fixedRoom;
+        for (const TColumn* c : layout.sized)
             worst += c->storage == TStorageClass::Text ? 3 + 3 * c->texts[slot].size()
                                                        : 10 + c->blobs[slot].size();
         if (worst > rowRoom) {
@@ -406,6 +405,98 @@ void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector
             }
         }
         out.advanceTo(p);
+    }
+}
+
+// A block of rows encoded apart from the file; reused for later blocks, so that its memory is
+// only claimed once per save.
+class TBlockBuffer : public TByteSink {
+public:
+    void put(const char* data, qsizetype size) override { bytes.insert(bytes.end(), data, data + size); }
+    const std::vector<char>& encode(const TTableData& data, const TRowLayout& layout,
+                                    const std::vector<int>& rows, size_t begin, size_t end) {
+        bytes.clear();
+        encodeRows(m_out, data, layout, rows, begin, end, begin > 0 ? data.idOf(rows[begin - 1]) : 0);
+        m_out.sendAll();
+        return bytes;
+    }
+    std::vector<char> bytes;
+
+private:
+    TBinaryOut m_out{*this};
+};
+
+} // namespace
+
+void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector<int>* rows) {
+    TBinaryOut out(sink);
+    const TFieldDefs& defs = data.defs();
+    const int fieldCount = data.columnCount();
+    for (char c : tableFileMagic)
+        out.u8(quint8(c));
+    out.u32(tableFileVersion);
+    out.u32(quint32(fieldCount));
+    for (int f = 0; f < fieldCount; ++f) {
+        const TFieldDef& def = defs[f];
+        out.text(def.Name);
+        out.u8(quint8(def.DataType));
+        out.u32(quint32(qMax(0, def.Size)));
+        out.u32(quint32(qMax(0, def.Precision)));
+        out.u8(def.Required ? 1 : 0);
+    }
+    out.i64(rows ? qint64(rows->size()) : data.liveCount());
+    out.i64(data.nextId());
+
+    const TRowLayout layout(data);
+    // The rows in the order asked for, or the live slots in slot order.
+    std::vector<int> live;
+    if (!rows) {
+        live.reserve(size_t(data.liveCount()));
+        for (int slot = 0; slot < data.slotCount(); ++slot)
+            if (data.isLive(slot))
+                live.push_back(slot);
+        rows = &live;
+    }
+    const size_t rowCount = rows->size();
+    // A large table is encoded in blocks on other threads while this one checksums and writes the
+    // blocks before them, so that encoding, writing and the disk overlap. A few blocks at a time
+    // bound the memory it takes.
+    constexpr size_t blockRows = 32768;
+    constexpr size_t blocksAhead = 3;
+    if (rowCount < 4 * blockRows) {
+        encodeRows(out, data, layout, *rows, 0, rowCount, 0);
+    } else {
+        // Block k is encoded in buffer k % buffers: the blocks in flight and the one being
+        // written never share one.
+        constexpr size_t buffers = blocksAhead + 1;
+        std::vector<TBlockBuffer> pool(buffers);
+        std::deque<std::future<const std::vector<char>*>> pending;
+        size_t next = 0;
+        const auto launch = [&] {
+            const size_t begin = next;
+            const size_t end = std::min(begin + blockRows, rowCount);
+            TBlockBuffer* buffer = &pool[(begin / blockRows) % buffers];
+            next = end;
+            try {
+                pending.push_back(std::async(std::launch::async, [&data, &layout, rows, buffer, begin, end] {
+                    return &buffer->encode(data, layout, *rows, begin, end);
+                }));
+            } catch (const std::system_error&) {
+                // No thread to be had: this one encodes the block.
+                std::promise<const std::vector<char>*> done;
+                done.set_value(&buffer->encode(data, layout, *rows, begin, end));
+                pending.push_back(done.get_future());
+            }
+        };
+        while (pending.size() < blocksAhead && next < rowCount)
+            launch();
+        while (!pending.empty()) {
+            const std::vector<char>* block = pending.front().get();
+            pending.pop_front();
+            if (next < rowCount)
+                launch();
+            out.raw(block->data(), qsizetype(block->size()));
+        }
     }
     out.finish();
 }

@@ -260,6 +260,51 @@ TEST(TableData, NextIdNeverReturnsToAnIdOnceTaken) {
     EXPECT_EQ(t.idOf(t.appendSlot()), 1);
 }
 
+// A table large enough to be encoded in blocks, written in an order of its own (every record
+// inserted before the one 7 places back, so ids rise and fall across the block borders) with
+// nulls, a deleted record, non-ASCII text and a text too long for a block's spare room. The file
+// is the same whether the table is written in blocks or, after loading, from its slots in order.
+TEST(TableFileBlocks, LargeTableInItsOwnOrderRoundTrips) {
+    constexpr int n = 140000;
+    TFieldDefs defs;
+    defs.Add("Nr", ftString, 12);
+    defs.Add("Betrag", ftCurrency);
+    defs.Add("Wert", ftFloat);
+    TTableData table;
+    table.reset(defs);
+    std::vector<int> rows;
+    for (int i = 0; i < n; ++i) {
+        const int slot = table.appendSlot();
+        if (i % 11 != 0)
+            table.setText(slot, 0,
+                          (i % 5 == 0 ? QStringLiteral("Gr\u00fc\u00dfe ") : QStringLiteral("k")) +
+                              QString::number(i));
+        if (i % 13 != 0)
+            table.setInt(slot, 1, qint64(i) * 7919 - 500000000);
+        table.setFloat(slot, 2, i / 3.0);
+        rows.insert(rows.end() - std::min<ptrdiff_t>(7, ptrdiff_t(rows.size())), slot);
+    }
+    table.setText(n / 2, 0, QString(300000, QChar(u'x')));
+    table.kill(rows[100]);
+    rows.erase(rows.begin() + 100);
+
+    const QByteArray bytes = tableFileBytes(table, false, &rows);
+    TTableData loaded;
+    loadTableBytes(bytes, loaded, false);
+    ASSERT_EQ(loaded.slotCount(), int(rows.size()));
+    EXPECT_EQ(loaded.nextId(), table.nextId());
+    for (int s = 0; s < loaded.slotCount(); s += 1) {
+        const int from = rows[size_t(s)];
+        ASSERT_EQ(loaded.idOf(s), table.idOf(from)) << s;
+        for (int f = 0; f < 3; ++f)
+            ASSERT_EQ(loaded.isNull(s, f), table.isNull(from, f)) << s << " " << f;
+        ASSERT_EQ(loaded.textAt(s, 0), table.textAt(from, 0)) << s;
+        ASSERT_EQ(loaded.intAt(s, 1), table.intAt(from, 1)) << s;
+        ASSERT_EQ(loaded.floatAt(s, 2), table.floatAt(from, 2)) << s;
+    }
+    EXPECT_EQ(tableFileBytes(loaded, false), bytes);
+}
+
 TEST_P(TableFile, RoundTripOfEmptyTableAndBigBlob) {
     TFieldDefs defs;
     defs.Add("Daten", ftBlob);
