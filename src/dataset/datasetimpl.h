@@ -122,6 +122,11 @@ struct TDataSet::Impl {
     int findInList(const std::vector<int>& list, int slot) const; // -1 when absent
     int insertPosition(const std::vector<int>& list, int slot) const;
     int findSlotById(qint64 id) const; // -1 when absent or dead
+    // For ids out of slot order: (id, slot) of the slots [0, idIndexSlots) sorted by id, valid for
+    // the layout stamp idIndexStamp. Slots appended since take fresh rising ids, searched apart.
+    mutable std::vector<std::pair<qint64, int>> idIndex;
+    mutable int idIndexSlots = 0;
+    mutable quint64 idIndexStamp = 0;
     void maybeCompact();
 
     // The leading index field's 64-bit keys, aligned with `order` while keysValid: the biased

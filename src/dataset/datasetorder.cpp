@@ -287,10 +287,25 @@ int TDataSet::Impl::insertPosition(const std::vector<int>& list, int slot) const
 }
 
 int TDataSet::Impl::findSlotById(qint64 id) const {
-    // Ids grow with the slots (appending hands out ascending ids; loading keeps the file's order),
-    // so a binary search finds them; the linear walk covers any table where that does not hold.
+    const int n = data.slotCount();
     int lo = 0;
-    int hi = data.slotCount() - 1;
+    if (!data.idsAscending()) {
+        if (idIndexStamp != data.layoutStamp() || idIndexSlots > n) {
+            idIndex.clear();
+            idIndex.reserve(size_t(n));
+            for (int s = 0; s < n; ++s)
+                idIndex.emplace_back(data.idOf(s), s);
+            std::sort(idIndex.begin(), idIndex.end());
+            idIndexSlots = n;
+            idIndexStamp = data.layoutStamp();
+        }
+        const auto it = std::lower_bound(idIndex.begin(), idIndex.end(), std::make_pair(id, 0));
+        if (it != idIndex.end() && it->first == id)
+            return data.isLive(it->second) ? it->second : -1;
+        lo = idIndexSlots;
+    }
+    // Appending hands out ascending ids, so the slots from lo on are sorted by id.
+    int hi = n - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const qint64 v = data.idOf(mid);
@@ -301,9 +316,6 @@ int TDataSet::Impl::findSlotById(qint64 id) const {
         else
             hi = mid - 1;
     }
-    for (int s = 0; s < data.slotCount(); ++s)
-        if (data.idOf(s) == id)
-            return data.isLive(s) ? s : -1;
     return -1;
 }
 

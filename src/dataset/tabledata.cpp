@@ -1,6 +1,16 @@
 #include "dataset/tabledata.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+quint64 newLayoutStamp() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
 
 TStorageClass storageClassOf(TFieldType type) {
     switch (type) {
@@ -36,6 +46,8 @@ void TTableData::reset(const TFieldDefs& defs) {
     m_liveCount = 0;
     m_nextId = 1;
     m_maxId = 0;
+    m_idsAscending = true;
+    m_layoutStamp = newLayoutStamp();
 }
 
 void TTableData::setNextId(qint64 id) {
@@ -70,6 +82,7 @@ int TTableData::appendSlot(qint64 id) {
     if (id >= m_nextId)
         m_nextId = id + 1;
     m_maxId = std::max(m_maxId, id);
+    m_idsAscending = m_idsAscending && (m_ids.empty() || id > m_ids.back());
     m_ids.push_back(id);
     m_live.push_back(1);
     ++m_liveCount;
@@ -109,6 +122,7 @@ void TTableData::kill(int slot) {
 }
 
 std::vector<int> TTableData::compact() {
+    m_layoutStamp = newLayoutStamp();
     const int n = slotCount();
     std::vector<int> map(n, -1);
     int w = 0;

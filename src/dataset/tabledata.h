@@ -41,6 +41,12 @@ public:
     bool isLive(int slot) const { return m_live[slot] != 0; }
     qint64 idOf(int slot) const { return m_ids[slot]; }
     qint64 nextId() const { return m_nextId; }
+    // True while every slot's id is larger than the one before (a table built by appending; one
+    // loaded from a file that kept its records in an order of their own need not be).
+    bool idsAscending() const { return m_idsAscending; }
+    // Changes whenever slots are renumbered (reset, compact); unique among all tables, so that a
+    // table moved into another's place has another stamp too. Appending keeps it.
+    quint64 layoutStamp() const { return m_layoutStamp; }
     // Sets the id the next appendSlot() hands out. It never goes below one more than the largest
     // id any slot took since reset(), so an id of a record deleted since is not handed out again.
     void setNextId(qint64 id);
@@ -72,4 +78,6 @@ private:
     int m_liveCount = 0;
     qint64 m_nextId = 1;
     qint64 m_maxId = 0; // largest id a slot took since reset()
+    bool m_idsAscending = true;
+    quint64 m_layoutStamp = 0;
 };

@@ -185,8 +185,12 @@ TEST_F(PlanFileTest, InsertedRecordsKeepTheirPlaceThroughSaveAndLoad) {
         plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("5"));
         plan->Post();
         ASSERT_TRUE(plan->Locate(QStringLiteral("Nr"), QStringLiteral("30")));
+        const TBookmark deleted = plan->GetBookmark();
         plan->Delete();
         ASSERT_EQ(column(*plan), "5,10,15,20");
+        std::vector<std::pair<TBookmark, std::string>> marks;
+        for (plan->First(); !plan->Eof(); plan->Next())
+            marks.emplace_back(plan->GetBookmark(), current(*plan));
         plan->SaveToFile(target);
 
         TClientDataSet loaded;
@@ -199,6 +203,12 @@ TEST_F(PlanFileTest, InsertedRecordsKeepTheirPlaceThroughSaveAndLoad) {
         loaded.Post();
         EXPECT_EQ(column(loaded), "5,10,15,20,40");
         EXPECT_FALSE(loaded.GetBookmark() == inserted) << "a new record takes a fresh id";
+        marks.emplace_back(loaded.GetBookmark(), "40");
+        for (const auto& [mark, nr] : marks) {
+            loaded.GotoBookmark(mark);
+            EXPECT_EQ(current(loaded), nr);
+        }
+        EXPECT_THROW(loaded.GotoBookmark(deleted), EDatabaseError);
 
         // The save on close keeps the order too, and an index only changes what is shown.
         loaded.SetFileName(target);
