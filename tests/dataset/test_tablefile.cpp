@@ -303,6 +303,17 @@ TEST(TableFileBlocks, LargeTableInItsOwnOrderRoundTrips) {
         ASSERT_EQ(loaded.floatAt(s, 2), table.floatAt(from, 2)) << s;
     }
     EXPECT_EQ(tableFileBytes(loaded, false), bytes);
+
+    // A write failing while blocks are still being encoded leaves the old file and nothing else.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("gross.kx"));
+    saveTableFile(file, loaded);
+    setWriteFaults({3, false, false});
+    EXPECT_THROW(saveTableFile(file, table, &rows), EDatabaseError);
+    setWriteFaults({});
+    EXPECT_EQ(readAll(file), bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_P(TableFile, RoundTripOfEmptyTableAndBigBlob) {
