@@ -461,8 +461,8 @@ void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector
     // A large table is encoded in blocks on other threads while this one checksums and writes the
     // blocks before them, so that encoding, writing and the disk overlap. A few blocks at a time
     // bound the memory it takes.
-    constexpr size_t blockRows = 32768;
-    constexpr size_t blocksAhead = 3;
+    constexpr size_t blockRows = 16384;
+    constexpr size_t blocksAhead = 4;
     if (rowCount < 4 * blockRows) {
         encodeRows(out, data, layout, *rows, 0, rowCount, 0);
     } else {
