@@ -202,7 +202,8 @@ public:
     void LoadFromFile(const QString& fileName = QString());
     // Writes field definitions and all rows (unfiltered) atomically. An empty name means FileName.
     // A name ending in ".xml" writes an XML data packet, any other the binary form. Raises on
-    // failure; the previous file is then whole.
+    // failure; the previous file is then whole. Without an index the rows keep their order (records
+    // put in by Insert stay where they were inserted); with one they go in the order of creation.
     void SaveToFile(const QString& fileName = QString());
 
     // Master-detail: with a master source and field names ("A;B"), only records whose index fields
