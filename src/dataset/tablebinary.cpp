@@ -11,8 +11,6 @@
 #endif
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <limits>
 #include <memory>
 #include <sys/mman.h>
@@ -408,24 +406,6 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
     }
 }
 
-// A block of rows encoded apart from the file; reused for later blocks, so that its memory is
-// only claimed once per save.
-class TBlockBuffer : public TByteSink {
-public:
-    void put(const char* data, qsizetype size) override { bytes.insert(bytes.end(), data, data + size); }
-    const std::vector<char>& encode(const TTableData& data, const TRowLayout& layout,
-                                    const std::vector<int>& rows, size_t begin, size_t end) {
-        bytes.clear();
-        encodeRows(m_out, data, layout, rows, begin, end, begin > 0 ? data.idOf(rows[begin - 1]) : 0);
-        m_out.sendAll();
-        return bytes;
-    }
-    std::vector<char> bytes;
-
-private:
-    TBinaryOut m_out{*this};
-};
-
 } // namespace
 
 void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector<int>* rows) {
@@ -457,47 +437,7 @@ void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector
                 live.push_back(slot);
         rows = &live;
     }
-    const size_t rowCount = rows->size();
-    // A large table is encoded in blocks on other threads while this one checksums and writes the
-    // blocks before them, so that encoding, writing and the disk overlap. A few blocks at a time
-    // bound the memory it takes.
-    constexpr size_t blockRows = 16384;
-    constexpr size_t blocksAhead = 4;
-    if (rowCount < 4 * blockRows) {
-        encodeRows(out, data, layout, *rows, 0, rowCount, 0);
-    } else {
-        // Block k is encoded in buffer k % buffers: the blocks in flight and the one being
-        // written never share one.
-        constexpr size_t buffers = blocksAhead + 1;
-        std::vector<TBlockBuffer> pool(buffers);
-        std::deque<std::future<const std::vector<char>*>> pending;
-        size_t next = 0;
-        const auto launch = [&] {
-            const size_t begin = next;
-            const size_t end = std::min(begin + blockRows, rowCount);
-            TBlockBuffer* buffer = &pool[(begin / blockRows) % buffers];
-            next = end;
-            try {
-                pending.push_back(std::async(std::launch::async, [&data, &layout, rows, buffer, begin, end] {
-                    return &buffer->encode(data, layout, *rows, begin, end);
-                }));
-            } catch (const std::system_error&) {
-                // No thread to be had: this one encodes the block.
-                std::promise<const std::vector<char>*> done;
-                done.set_value(&buffer->encode(data, layout, *rows, begin, end));
-                pending.push_back(done.get_future());
-            }
-        };
-        while (pending.size() < blocksAhead && next < rowCount)
-            launch();
-        while (!pending.empty()) {
-            const std::vector<char>* block = pending.front().get();
-            pending.pop_front();
-            if (next < rowCount)
-                launch();
-            out.raw(block->data(), qsizetype(block->size()));
-        }
-    }
+    encodeRows(out, data, layout, *rows, 0, rows->size(), 0);
     out.finish();
 }
 

@@ -260,11 +260,12 @@ TEST(TableData, NextIdNeverReturnsToAnIdOnceTaken) {
     EXPECT_EQ(t.idOf(t.appendSlot()), 1);
 }
 
-// A table large enough to be encoded in blocks, written in an order of its own (every record
-// inserted before the one 7 places back, so ids rise and fall across the block borders) with
-// nulls, a deleted record, non-ASCII text and a text too long for a block's spare room. The file
-// is the same whether the table is written in blocks or, after loading, from its slots in order.
-TEST(TableFileBlocks, LargeTableInItsOwnOrderRoundTrips) {
+// A table large enough to span many write chunks, written in an order of its own (every record
+// inserted before the one 7 places back, so ids rise and fall from row to row) with nulls, a
+// deleted record, non-ASCII text and a text too long for a row's spare room in the write buffer.
+// The file is the same whether the table is written in its own order or, after loading, from its
+// slots in order.
+TEST(TableFileLarge, LargeTableInItsOwnOrderRoundTrips) {
     constexpr int n = 140000;
     TFieldDefs defs;
     defs.Add("Nr", ftString, 12);
@@ -304,7 +305,7 @@ TEST(TableFileBlocks, LargeTableInItsOwnOrderRoundTrips) {
     }
     EXPECT_EQ(tableFileBytes(loaded, false), bytes);
 
-    // A write failing while blocks are still being encoded leaves the old file and nothing else.
+    // A write failing half-way through leaves the old file and nothing else.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("gross.kx"));
