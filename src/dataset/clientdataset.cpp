@@ -199,10 +199,7 @@ void TClientDataSet::applyMaster() {
     d->masterActive = Active() && master && !names.isEmpty();
     if (!d->masterActive) {
         if (wasActive && Active()) {
-            d->rebuildVisible();
-            d->placeCursor(0);
-            d->bof = true;
-            d->eof = d->count() == 0;
+            d->restartAtFirst();
             d->notifyChanged();
         }
         return;
@@ -220,9 +217,6 @@ void TClientDataSet::applyMaster() {
             d->masterEmpty = true;
     }
     d->checkBrowseMode();
-    d->rebuildVisible();
-    d->placeCursor(0);
-    d->bof = true;
-    d->eof = d->count() == 0;
+    d->restartAtFirst();
     d->notifyChanged();
 }

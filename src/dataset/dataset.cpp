@@ -238,10 +238,7 @@ void TDataSet::Open() {
     m_state = dsBrowse;
     m_modified = false;
     d->sortOrder();
-    d->rebuildVisible();
-    d->placeCursor(0);
-    d->bof = true;
-    d->eof = d->count() == 0;
+    d->restartAtFirst();
     if (AfterOpen)
         AfterOpen(this);
     d->notifyState();

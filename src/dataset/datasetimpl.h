@@ -119,6 +119,7 @@ struct TDataSet::Impl {
     bool passes(int slot); // filter, OnFilterRecord and master
     bool restricted() const;
     void rebuildVisible();
+    void restartAtFirst(); // rebuilds the visible list and puts the cursor on its first record (Bof)
     int findInList(const std::vector<int>& list, int slot) const; // -1 when absent
     int insertPosition(const std::vector<int>& list, int slot) const;
     int findSlotById(qint64 id) const; // -1 when absent or dead

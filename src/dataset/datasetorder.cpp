@@ -238,6 +238,13 @@ bool TDataSet::Impl::passes(int slot) {
     return true;
 }
 
+void TDataSet::Impl::restartAtFirst() {
+    rebuildVisible();
+    placeCursor(0);
+    bof = true;
+    eof = count() == 0;
+}
+
 void TDataSet::Impl::rebuildVisible() {
     settle();
     if (filter && filterCaseInsensitive != bool(q->FilterOptions & foCaseInsensitive)) {
@@ -561,10 +568,7 @@ void TDataSet::SetFilter(const QString& text) {
     compileFilter(text);
     m_filterText = text;
     if (Active() && m_filtered) {
-        d->rebuildVisible();
-        d->placeCursor(0);
-        d->bof = true;
-        d->eof = d->count() == 0;
+        d->restartAtFirst();
         d->notifyChanged();
     }
 }
@@ -578,10 +582,7 @@ void TDataSet::SetFiltered(bool on) {
     if (!Active())
         return;
     d->checkBrowseMode();
-    d->rebuildVisible();
-    d->placeCursor(0);
-    d->bof = true;
-    d->eof = d->count() == 0;
+    d->restartAtFirst();
     d->notifyChanged();
 }
 
