@@ -356,10 +356,11 @@ bool TScriptedDialogs::inputBox(const QString& caption, const QString& prompt, Q
     return true;
 }
 
-QString TScriptedDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter,
-                                       const QString& defaultName, const QString& defaultExt) {
+QString TScriptedDialogs::fileName(Kind kind, const QString& caption, const QString& folder,
+                                   const QString& filter, const QString& defaultName,
+                                   const QString& defaultExt) {
     Call c;
-    c.kind = Kind::OpenFile;
+    c.kind = kind;
     c.caption = caption;
     c.folder = folder;
     c.filter = filter;
@@ -369,17 +370,14 @@ QString TScriptedDialogs::openFileName(const QString& caption, const QString& fo
     return take(AnswerKind::File, c, a) ? a.text : QString();
 }
 
+QString TScriptedDialogs::openFileName(const QString& caption, const QString& folder, const QString& filter,
+                                       const QString& defaultName, const QString& defaultExt) {
+    return fileName(Kind::OpenFile, caption, folder, filter, defaultName, defaultExt);
+}
+
 QString TScriptedDialogs::saveFileName(const QString& caption, const QString& folder, const QString& filter,
                                        const QString& defaultName, const QString& defaultExt) {
-    Call c;
-    c.kind = Kind::SaveFile;
-    c.caption = caption;
-    c.folder = folder;
-    c.filter = filter;
-    c.value = defaultName;
-    c.defaultExt = defaultExt;
-    Answer a(AnswerKind::File);
-    return take(AnswerKind::File, c, a) ? a.text : QString();
+    return fileName(Kind::SaveFile, caption, folder, filter, defaultName, defaultExt);
 }
 
 bool TScriptedDialogs::printDialog(QPrinter*) {

@@ -168,6 +168,8 @@ private:
         std::function<void(QDialog*)> form;
     };
     bool take(AnswerKind kind, const Call& call, Answer& out);
+    QString fileName(Kind kind, const QString& caption, const QString& folder, const QString& filter,
+                     const QString& defaultName, const QString& defaultExt);
 
     QList<Call> m_calls;
     std::deque<Answer> m_answers;
