@@ -49,7 +49,8 @@ fi
 
 build=${KX_BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# A configure that failed half-way leaves a cache but no build file: configure again then.
+if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
 
