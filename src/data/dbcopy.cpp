@@ -73,7 +73,7 @@ bool sameValue(const TField* target, const FieldValue& v) {
 }
 
 bool isWritable(const TField* field) {
-    return field && !field->ReadOnly && field->DataType() != ftAutoInc;
+    return field && !field->ReadOnly() && field->DataType() != ftAutoInc;
 }
 
 // A selection entry "source->target=fixed" taken apart. An empty fixed text means the source value,

@@ -104,7 +104,7 @@ void TDataSet::Impl::checkWritable(const TField* field) const {
     if (field->Index() < 0 || field->Index() >= buf.columnCount())
         throw EDatabaseError(
             QStringLiteral("Feld '%1' gehört nicht mehr zur Datenmenge").arg(field->FieldName()));
-    if (field->ReadOnly)
+    if (field->ReadOnly())
         throw EDatabaseError(QStringLiteral("Feld '%1' kann nicht geändert werden").arg(field->FieldName()));
 }
 
@@ -150,36 +150,64 @@ bool TDataSet::Impl::quiet() const {
     return sources.isEmpty() || q->m_disableCount > 0;
 }
 
+QList<TDataSource*> TDataSet::Impl::listeners() const {
+    QList<TDataSource*> out;
+    if (!quiet())
+        for (TDataSource* s : sources)
+            if (s->Enabled())
+                out.append(s);
+    return out;
+}
+
 void TDataSet::Impl::notifyChanged() {
-    if (quiet())
-        return;
-    for (TDataSource* s : sources)
-        if (s->Enabled)
-            Q_EMIT s->dataSetChanged();
+    for (TDataSource* s : listeners()) {
+        Q_EMIT s->dataSetReset();
+        Q_EMIT s->dataSetChanged();
+    }
+}
+
+void TDataSet::Impl::notifyEdited() {
+    for (TDataSource* s : listeners())
+        Q_EMIT s->dataSetChanged();
+}
+
+void TDataSet::Impl::notifyRowInserted(int row) {
+    for (TDataSource* s : listeners())
+        Q_EMIT s->rowInserted(row);
+}
+
+void TDataSet::Impl::notifyRowRemoved(int row) {
+    for (TDataSource* s : listeners())
+        Q_EMIT s->rowRemoved(row);
+}
+
+void TDataSet::Impl::notifyRowMoved(int from, int to) {
+    for (TDataSource* s : listeners()) {
+        if (from == to)
+            Q_EMIT s->rowChanged(from);
+        else
+            Q_EMIT s->rowMoved(from, to);
+    }
+}
+
+void TDataSet::Impl::notifyField(TField* field) {
+    for (TDataSource* s : listeners())
+        Q_EMIT s->fieldChanged(field);
 }
 
 void TDataSet::Impl::notifyScrolled() {
-    if (quiet())
-        return;
-    for (TDataSource* s : sources)
-        if (s->Enabled)
-            Q_EMIT s->dataSetScrolled();
+    for (TDataSource* s : listeners())
+        Q_EMIT s->dataSetScrolled();
 }
 
 void TDataSet::Impl::notifyRecord(TField* field) {
-    if (quiet())
-        return;
-    for (TDataSource* s : sources)
-        if (s->Enabled)
-            Q_EMIT s->recordChanged(field);
+    for (TDataSource* s : listeners())
+        Q_EMIT s->recordChanged(field);
 }
 
 void TDataSet::Impl::notifyState() {
-    if (quiet())
-        return;
-    for (TDataSource* s : sources)
-        if (s->Enabled)
-            Q_EMIT s->stateChanged();
+    for (TDataSource* s : listeners())
+        Q_EMIT s->stateChanged();
 }
 
 // --- TDataSet
@@ -241,8 +269,8 @@ void TDataSet::Open() {
     d->restartAtFirst();
     if (AfterOpen)
         AfterOpen(this);
-    d->notifyState();
     d->notifyChanged();
+    d->notifyState();
 }
 
 void TDataSet::Close() {
@@ -256,8 +284,8 @@ void TDataSet::Close() {
     m_modified = false;
     if (AfterClose)
         AfterClose(this);
-    d->notifyState();
     d->notifyChanged();
+    d->notifyState();
 }
 
 // --- navigation
@@ -427,6 +455,8 @@ void TDataSet::beginInsert(bool atEnd) {
     }
     m_state = dsInsert;
     m_modified = false;
+    const int newRow = d->insertPos;
+    d->notifyRowInserted(newRow);
     if (OnNewRecord) {
         d->inNewRecord = true;
         try {
@@ -439,6 +469,7 @@ void TDataSet::beginInsert(bool atEnd) {
             m_state = dsBrowse;
             m_modified = false;
             d->placeCursor(d->curBeforeInsert);
+            d->notifyRowRemoved(newRow);
             throw;
         }
         d->inNewRecord = false;
@@ -468,7 +499,10 @@ void TDataSet::Post() {
     d->settle();
     std::vector<int>& order = d->order;
     int pos;
+    int from; // the record's row before the post
+    bool shown = true;
     if (m_state == dsInsert) {
+        from = d->insertPos;
         const int slot = d->data.appendSlot();
         moveRow(d->buf, 0, d->data, slot);
         int opos;
@@ -488,6 +522,7 @@ void TDataSet::Post() {
             d->visible.insert(d->visible.begin() + pos, slot);
         } else {
             // Out of sight: the record that follows its place becomes current.
+            shown = false;
             pos = d->hasIndex() ? d->insertPosition(d->visible, slot) : d->insertPos;
         }
     } else {
@@ -496,6 +531,7 @@ void TDataSet::Post() {
                              ? d->cur
                              : d->findInList(order, slot);
         const int vpos = d->allVisible ? opos : d->findInList(d->visible, slot);
+        from = vpos;
         moveRow(d->buf, 0, d->data, slot);
         int npos = opos;
         if (d->hasIndex() && opos >= 0) {
@@ -514,6 +550,7 @@ void TDataSet::Post() {
                 pos = d->hasIndex() ? d->insertPosition(d->visible, slot) : std::max(vpos, 0);
                 d->visible.insert(d->visible.begin() + pos, slot);
             } else {
+                shown = false;
                 pos = vpos;
             }
         }
@@ -528,16 +565,23 @@ void TDataSet::Post() {
     d->placeCursor(pos);
     d->bof = d->count() == 0;
     d->eof = d->count() == 0 || pastEnd;
+    if (shown && from >= 0)
+        d->notifyRowMoved(from, pos);
+    else if (shown)
+        d->notifyRowInserted(pos);
+    else if (from >= 0)
+        d->notifyRowRemoved(from);
     if (AfterPost)
         AfterPost(this);
     d->notifyState();
-    d->notifyChanged();
+    d->notifyEdited();
 }
 
 void TDataSet::Cancel() {
     if (m_state != dsEdit && m_state != dsInsert)
         return;
     const bool inserting = m_state == dsInsert;
+    const int row = CurrentRow();
     d->resetBuffer();
     d->editSlot = -1;
     d->insertPos = -1;
@@ -547,10 +591,14 @@ void TDataSet::Cancel() {
         d->placeCursor(d->curBeforeInsert);
         d->bof = d->eof = d->count() == 0;
     }
+    if (inserting)
+        d->notifyRowRemoved(row);
+    else
+        d->notifyRowMoved(row, row);
     if (AfterCancel)
         AfterCancel(this);
     d->notifyState();
-    d->notifyChanged();
+    d->notifyEdited();
 }
 
 void TDataSet::Delete() {
@@ -579,9 +627,10 @@ void TDataSet::Delete() {
     d->eof = pos >= d->count();
     d->placeCursor(pos);
     d->maybeCompact();
+    d->notifyRowRemoved(pos);
     if (AfterDelete)
         AfterDelete(this);
-    d->notifyChanged();
+    d->notifyEdited();
 }
 
 void TDataSet::Refresh() {

@@ -153,10 +153,17 @@ struct TDataSet::Impl {
     QString locateNames;
     QList<TField*> locateFields;
 
-    // --- notifications (dataset.cpp)
-    void notifyChanged();
+    // --- notifications (dataset.cpp); rows as TDataSource counts them. Each is sent once the
+    // change is complete and before the After* event, so a handler's own changes follow in order.
+    void notifyChanged(); // everything changed: dataSetReset, then dataSetChanged
+    void notifyEdited();  // after the row notifications of Post, Cancel, Delete: dataSetChanged
+    void notifyRowInserted(int row);
+    void notifyRowRemoved(int row);
+    void notifyRowMoved(int from, int to); // rowChanged when from == to
+    void notifyField(TField* field);
     void notifyScrolled();
     void notifyRecord(TField* field);
     void notifyState();
     bool quiet() const;
+    QList<TDataSource*> listeners() const; // the enabled sources; none while quiet
 };

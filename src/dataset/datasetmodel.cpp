@@ -2,22 +2,33 @@
 #include "dataset/dataset.h"
 #include "dataset/datasource.h"
 
+#include <exception>
+
 namespace {
 
-bool isNumeric(TFieldType t) {
-    switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-        return true;
-    default:
-        return false;
+// The message of the exception being handled; call only inside a catch block.
+QString exceptionText() {
+    try {
+        throw;
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler");
     }
+}
+
+int alignmentFlags(TAlignment a) {
+    switch (a) {
+    case taRightJustify:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    case taCenter:
+        return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    case taLeftJustify:
+        break;
+    }
+    return int(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace
@@ -35,13 +46,18 @@ void TDataSetModel::setDataSource(TDataSource* source) {
     m_connections.clear();
     m_source = source;
     if (source) {
-        m_connections << connect(source, &TDataSource::dataSetChanged, this, &TDataSetModel::reload);
+        m_connections << connect(source, &TDataSource::dataSetReset, this, &TDataSetModel::requestReset);
+        m_connections << connect(source, &TDataSource::rowInserted, this, &TDataSetModel::rowInserted);
+        m_connections << connect(source, &TDataSource::rowRemoved, this, &TDataSetModel::rowRemoved);
+        m_connections << connect(source, &TDataSource::rowMoved, this, &TDataSetModel::rowMoved);
+        m_connections << connect(source, &TDataSource::rowChanged, this, &TDataSetModel::rowChanged);
+        m_connections << connect(source, &TDataSource::fieldChanged, this, &TDataSetModel::fieldChanged);
         m_connections << connect(source, &TDataSource::dataSetScrolled, this, &TDataSetModel::followCursor);
         m_connections << connect(source, &TDataSource::recordChanged, this, &TDataSetModel::recordChanged);
         m_connections << connect(source, &TDataSource::stateChanged, this, &TDataSetModel::stateChanged);
-        m_connections << connect(source, &QObject::destroyed, this, &TDataSetModel::reload);
+        m_connections << connect(source, &QObject::destroyed, this, &TDataSetModel::requestReset);
     }
-    reload();
+    requestReset();
 }
 
 TDataSet* TDataSetModel::dataSet() const {
@@ -59,6 +75,15 @@ int TDataSetModel::columnOf(const TField* field) const {
     return field ? int(m_columns.indexOf(field->Index())) : -1;
 }
 
+QVector<int> TDataSetModel::visibleFields() const {
+    QVector<int> out;
+    if (TDataSet* ds = dataSet())
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (ds->Fields(i)->Visible())
+                out.append(i);
+    return out;
+}
+
 int TDataSetModel::computeRows() const {
     TDataSet* ds = dataSet();
     if (!ds || !ds->Active())
@@ -66,36 +91,210 @@ int TDataSetModel::computeRows() const {
     return ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
 }
 
-int TDataSetModel::datasetRow(int row, bool* pending) const {
-    TDataSet* ds = dataSet();
-    *pending = false;
-    if (ds && ds->State() == dsInsert) {
-        const int insertRow = ds->CurrentRow();
-        if (row == insertRow) {
-            *pending = true;
-            return -1;
-        }
-        if (row > insertRow)
+int TDataSetModel::liveRow(int row) const {
+    const int from = m_step.from;
+    const int to = m_step.to;
+    switch (m_step.kind) {
+    case Step::None:
+        return row;
+    case Step::Insert:
+        return row < from ? row : row + 1;
+    case Step::Remove:
+        return row < from ? row : (row == from ? -1 : row - 1);
+    case Step::Move:
+        if (row == from)
+            return to;
+        if (from < to && row > from && row <= to)
             return row - 1;
+        if (to < from && row >= to && row < from)
+            return row + 1;
+        return row;
     }
     return row;
 }
 
+int TDataSetModel::datasetRow(int row, bool* pending) const {
+    *pending = false;
+    const int live = liveRow(row);
+    TDataSet* ds = dataSet();
+    if (live < 0 || !ds)
+        return -1;
+    if (ds->State() == dsInsert) {
+        const int insertRow = ds->CurrentRow();
+        if (live == insertRow) {
+            *pending = true;
+            return -1;
+        }
+        if (live > insertRow)
+            return live - 1;
+    }
+    return live;
+}
+
+// --- following the data source
+
+void TDataSetModel::requestReset() {
+    // Inside a row change the views still count the rows before it; inside the view's own move to
+    // another row they are busy with it: the reset waits for either to end.
+    if (m_step.kind != Step::None) {
+        m_resetPending = true;
+        return;
+    }
+    if (m_rowChange > 0) {
+        m_resetPending = true;
+        if (!m_resetQueued) {
+            m_resetQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    m_resetQueued = false;
+                    if (m_resetPending && m_rowChange == 0)
+                        reload();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    reload();
+}
+
 void TDataSetModel::reload() {
+    m_resetPending = false;
     beginResetModel();
-    m_columns.clear();
-    if (TDataSet* ds = dataSet())
-        for (int i = 0; i < ds->FieldCount(); ++i)
-            if (ds->Fields(i)->Visible)
-                m_columns.append(i);
+    m_columns = visibleFields();
     m_rows = computeRows();
+    m_readFailures.clear();
     endResetModel();
+    // The views lost their current cell with the reset: tell them the row again.
+    m_current = -2;
     followCursor();
 }
 
+bool TDataSetModel::startStep(int expectedRows) {
+    // A step that does not lead to the dataset's rows (a notification missed or out of turn)
+    // cannot be told row by row.
+    if (m_step.kind != Step::None || m_resetPending || computeRows() != expectedRows) {
+        requestReset();
+        return false;
+    }
+    return true;
+}
+
+void TDataSetModel::finishStep() {
+    if (m_resetPending)
+        requestReset();
+    else
+        followCursor();
+}
+
+void TDataSetModel::rowInserted(int row) {
+    if (row < 0 || row > m_rows) {
+        requestReset();
+        return;
+    }
+    if (!startStep(m_rows + 1))
+        return;
+    m_step = {Step::Insert, row, row};
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_rows;
+    m_step = {};
+    endInsertRows();
+    finishStep();
+}
+
+void TDataSetModel::rowRemoved(int row) {
+    if (row < 0 || row >= m_rows) {
+        requestReset();
+        return;
+    }
+    if (!startStep(m_rows - 1))
+        return;
+    m_step = {Step::Remove, row, row};
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_rows;
+    m_step = {};
+    endRemoveRows();
+    finishStep();
+}
+
+void TDataSetModel::rowMoved(int from, int to) {
+    if (from < 0 || from >= m_rows || to < 0 || to >= m_rows) {
+        requestReset();
+        return;
+    }
+    if (from == to) {
+        rowChanged(to);
+        return;
+    }
+    if (!startStep(m_rows))
+        return;
+    m_step = {Step::Move, from, to};
+    // The destination counts the rows before the move: below the record it is one further on.
+    if (beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to)) {
+        m_step = {};
+        endMoveRows();
+    }
+    m_step = {};
+    if (!m_columns.isEmpty())
+        Q_EMIT dataChanged(index(to, 0), index(to, int(m_columns.size()) - 1));
+    finishStep();
+}
+
+void TDataSetModel::rowChanged(int row) {
+    if (row < 0 || row >= m_rows || !startStep(m_rows)) {
+        if (row < 0 || row >= m_rows)
+            requestReset();
+        return;
+    }
+    if (!m_columns.isEmpty())
+        Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    finishStep();
+}
+
+void TDataSetModel::fieldChanged(TField* field) {
+    if (m_step.kind != Step::None || m_resetPending) {
+        requestReset();
+        return;
+    }
+    const QVector<int> now = visibleFields();
+    if (now == m_columns) {
+        const int col = columnOf(field);
+        if (col < 0)
+            return;
+        Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
+        if (m_rows > 0)
+            Q_EMIT dataChanged(index(0, col), index(m_rows - 1, col));
+        return;
+    }
+    // One field shown or hidden: one column comes or goes, the others keep their place.
+    const int shown = int(now.indexOf(field->Index()));
+    const int hidden = int(m_columns.indexOf(field->Index()));
+    QVector<int> check = now;
+    if (shown >= 0 && hidden < 0 && now.size() == m_columns.size() + 1) {
+        check.remove(shown);
+        if (check == m_columns) {
+            beginInsertColumns(QModelIndex(), shown, shown);
+            m_columns = now;
+            endInsertColumns();
+            return;
+        }
+    } else if (hidden >= 0 && shown < 0 && now.size() + 1 == m_columns.size()) {
+        check.insert(hidden, field->Index());
+        if (check == m_columns) {
+            beginRemoveColumns(QModelIndex(), hidden, hidden);
+            m_columns = now;
+            endRemoveColumns();
+            return;
+        }
+    }
+    requestReset();
+}
+
 void TDataSetModel::recordChanged(TField* field) {
-    if (computeRows() != m_rows) {
-        reload();
+    if (m_step.kind != Step::None)
+        return; // the values are read when the step's views ask
+    if (m_resetPending || computeRows() != m_rows) {
+        requestReset();
         return;
     }
     const int row = currentRow();
@@ -109,22 +308,27 @@ void TDataSetModel::recordChanged(TField* field) {
 }
 
 void TDataSetModel::stateChanged() {
-    // Entering or leaving insert state adds or drops the new record's row.
-    if (computeRows() != m_rows) {
-        reload();
+    if (m_step.kind != Step::None)
+        return;
+    if (m_resetPending || computeRows() != m_rows) {
+        requestReset();
         return;
     }
-    recordChanged(nullptr);
     followCursor();
 }
 
 void TDataSetModel::followCursor() {
+    // Within a step, a pending reset or the view's own move the row is told when that is over.
+    if (m_step.kind != Step::None || m_resetPending || m_rowChange > 0)
+        return;
     const int row = currentRow();
     if (row == m_current)
         return;
     m_current = row;
     Q_EMIT currentRowChanged(row);
 }
+
+// --- the model interface
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
@@ -135,20 +339,26 @@ int TDataSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
-    TField* field = index.isValid() && index.row() < m_rows ? fieldAt(index.column()) : nullptr;
-    if (!field)
+    if (!index.isValid() || index.row() >= m_rows)
         return QVariant();
-    TDataSet* ds = field->DataSet();
-    bool pending = false;
-    const int row = datasetRow(index.row(), &pending);
-    switch (role) {
-    case Qt::DisplayRole:
-        return pending ? field->DisplayText() : ds->DisplayTextAt(row, field->Index());
-    case Qt::EditRole:
+    try {
+        TField* field = fieldAt(index.column());
+        if (!field)
+            return QVariant();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(alignmentFlags(field->Alignment()));
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QVariant();
+        TDataSet* ds = field->DataSet();
+        bool pending = false;
+        const int row = datasetRow(index.row(), &pending);
+        if (!pending && row < 0)
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return pending ? field->DisplayText() : ds->DisplayTextAt(row, field->Index());
         return pending ? field->Value() : ds->ValueAt(row, field->Index());
-    case Qt::TextAlignmentRole:
-        return isNumeric(field->DataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
-    default:
+    } catch (...) {
+        failReading();
         return QVariant();
     }
 }
@@ -156,29 +366,41 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QVariant();
-    if (orientation == Qt::Horizontal) {
-        TField* field = fieldAt(section);
-        return field ? QVariant(field->DisplayName()) : QVariant();
+    try {
+        if (orientation == Qt::Horizontal) {
+            TField* field = fieldAt(section);
+            return field ? QVariant(field->DisplayName()) : QVariant();
+        }
+        return section >= 0 && section < m_rows ? QVariant(section + 1) : QVariant();
+    } catch (...) {
+        failReading();
+        return QVariant();
     }
-    return section >= 0 && section < m_rows ? QVariant(section + 1) : QVariant();
 }
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
-    TField* field = index.isValid() ? fieldAt(index.column()) : nullptr;
-    if (!field)
+    try {
+        TField* field = index.isValid() ? fieldAt(index.column()) : nullptr;
+        if (!field)
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        if (!field->ReadOnly() && field->DataType() != ftBlob && field->DataSet()->CanModify())
+            f |= Qt::ItemIsEditable;
+        return f;
+    } catch (...) {
+        failReading();
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (!field->ReadOnly && field->DataType() != ftBlob && field->DataSet()->CanModify())
-        f |= Qt::ItemIsEditable;
-    return f;
+    }
 }
 
 bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    TField* field = index.isValid() && index.row() < m_rows ? fieldAt(index.column()) : nullptr;
-    if (!field || role != Qt::EditRole)
+    if (!index.isValid() || index.row() >= m_rows || role != Qt::EditRole)
         return false;
-    TDataSet* ds = field->DataSet();
     try {
+        TField* field = fieldAt(index.column());
+        if (!field)
+            return false;
+        TDataSet* ds = field->DataSet();
         if (!setCurrentRow(index.row()))
             return false;
         if (ds->State() == dsBrowse)
@@ -187,8 +409,8 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
             field->SetText(value.toString());
         else
             field->SetValue(value);
-    } catch (const EDatabaseError& e) {
-        fail(e.message());
+    } catch (...) {
+        fail(exceptionText());
         return false;
     }
     return true;
@@ -203,24 +425,41 @@ bool TDataSetModel::setCurrentRow(int row) {
     TDataSet* ds = dataSet();
     if (!ds || row < 0 || row >= m_rows)
         return false;
-    if (row == currentRow())
+    const int live = liveRow(row);
+    if (live < 0)
+        return false;
+    if (live == currentRow())
         return true;
     bool pending = false;
     const int target = datasetRow(row, &pending);
-    // A bookmark finds the record again after the pending record was posted and took its place.
-    const TBookmark mark = ds->BookmarkAt(target);
-    try {
-        ds->GotoBookmark(mark);
-    } catch (const EDatabaseError& e) {
-        fail(e.message());
-        followCursor();
+    if (target < 0)
         return false;
+    bool ok = true;
+    ++m_rowChange;
+    try {
+        // A bookmark finds the record again after the pending record was posted and took its place.
+        ds->GotoBookmark(ds->BookmarkAt(target));
+    } catch (...) {
+        fail(exceptionText());
+        ok = false;
     }
-    followCursor();
-    return true;
+    --m_rowChange;
+    if (!m_resetPending)
+        followCursor();
+    return ok;
 }
 
 void TDataSetModel::fail(const QString& message) {
     m_lastError = message;
     Q_EMIT errorOccurred(message);
+}
+
+void TDataSetModel::failReading() const {
+    const QString message = exceptionText();
+    if (m_readFailures.contains(message))
+        return;
+    m_readFailures.append(message);
+    TDataSetModel* self = const_cast<TDataSetModel*>(this);
+    QMetaObject::invokeMethod(
+        self, [self, message]() { self->fail(message); }, Qt::QueuedConnection);
 }

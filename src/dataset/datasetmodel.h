@@ -10,14 +10,25 @@ class TDataSet;
 class TDataSource;
 class TField;
 
-// Columns are the visible fields of the dataset (header: DisplayName); rows are the records that
-// pass the filter, in index order, plus the record being inserted at its place while the dataset is
-// in insert state. DisplayRole gives DisplayText, EditRole the value. Edits go through the dataset:
-// the row's record becomes current, the dataset enters edit state, the value (a text through the
-// field's Text handlers) is assigned; posting is left to the caller or to moving to another row.
-// The model follows the data source's signals; the current record and currentRow() follow each
-// other. Dataset failures never leave the model: the call returns false and errorOccurred carries
-// the message.
+// Columns are the visible fields of the dataset (header: DisplayName; TextAlignmentRole from the
+// field's Alignment); rows are the records that pass the filter, in index order, plus the record
+// being inserted at its place while the dataset is in insert state. DisplayRole gives DisplayText,
+// EditRole the value. Edits go through the dataset: the row's record becomes current, the dataset
+// enters edit state, the value (a text through the field's Text handlers) is assigned; posting is
+// left to the caller or to moving to another row.
+//
+// The model follows the data source row by row: a record that appears, leaves, moves or changes
+// becomes rowsInserted, rowsRemoved, rowsMoved (with dataChanged) or dataChanged, and a field's
+// display property headerDataChanged, dataChanged of its column, or a column inserted or removed;
+// only the source's dataSetReset resets the model. So a view keeps its current cell, selection and
+// scroll position through post, cancel, insert and delete. The current record and currentRow()
+// follow each other.
+//
+// No exception leaves the model. A dataset failure in setData or setCurrentRow makes the call
+// return false and is reported at once; a failure while reading (data, headerData, flags, a text
+// handler included) gives an empty answer and is reported once per message until the next reset,
+// after control has returned to the event loop, so no message box opens while a view paints. Every
+// report goes the one way: lastError and errorOccurred.
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -40,7 +51,10 @@ public:
     // The row of the dataset's current record; -1 when there is none.
     int currentRow() const;
     // Moves the dataset to the row's record (posting a pending edit first, as the dataset does on
-    // every move). False when the row does not exist or the move failed.
+    // every move). False when the row does not exist or the move failed. Meant to be called from a
+    // view's own change of its current row: the rows change step by step meanwhile, never by a
+    // reset (a reset that the dataset asks for on the way is done after the call, from the event
+    // loop), and currentRowChanged is sent once, when the move is over.
     bool setCurrentRow(int row);
     QString lastError() const { return m_lastError; }
 
@@ -49,18 +63,42 @@ Q_SIGNALS:
     void errorOccurred(const QString& message);
 
 private:
+    // A row change between its begin and end: the model still counts the rows before it while the
+    // dataset already holds the rows after it.
+    struct Step {
+        enum Kind { None, Insert, Remove, Move } kind = None;
+        int from = -1;
+        int to = -1;
+    };
+
     void reload();
+    void requestReset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowMoved(int from, int to);
+    void rowChanged(int row);
+    void fieldChanged(TField* field);
     void recordChanged(TField* field);
     void stateChanged();
     void followCursor();
-    int datasetRow(int row, bool* pending) const; // model row -> dataset row
+    bool startStep(int expectedRows);
+    void finishStep();
+    QVector<int> visibleFields() const;
+    int liveRow(int row) const;                   // model row -> row of the source's counting; -1 gone
+    int datasetRow(int row, bool* pending) const; // model row -> dataset row; -1 none
     int computeRows() const;
     void fail(const QString& message);
+    void failReading() const; // inside a catch block
 
     QPointer<TDataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
     QVector<int> m_columns; // field indexes of the visible fields
     int m_rows = 0;
     int m_current = -1;
+    Step m_step;
+    bool m_resetPending = false;
+    bool m_resetQueued = false;
+    int m_rowChange = 0; // depth of setCurrentRow calls
     QString m_lastError;
+    mutable QStringList m_readFailures; // reported since the last reset
 };

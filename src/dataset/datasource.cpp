@@ -20,5 +20,17 @@ void TDataSource::SetDataSet(TDataSet* ds) {
     m_dataSet = ds;
     if (ds)
         ds->attachSource(this);
+    Q_EMIT dataSetReset();
     Q_EMIT dataSetChanged();
+}
+
+void TDataSource::SetEnabled(bool on) {
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    // What happened while disabled was not told: the views start over.
+    if (on) {
+        Q_EMIT dataSetReset();
+        Q_EMIT dataSetChanged();
+    }
 }

@@ -304,13 +304,68 @@ QVariant cellValue(const TTableData& t, int slot, const TField* f) {
 TField::TField(TDataSet* dataSet, const TFieldDef& def, int index)
     : m_dataSet(dataSet), m_def(def), m_index(index) {
     Required = def.Required;
+    switch (def.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+        m_alignment = taRightJustify;
+        break;
+    default:
+        break;
+    }
 }
 
 TField::~TField() = default;
 
+void TField::displayChanged() {
+    // A retired field is no column of any view.
+    if (m_dataSet && m_index >= 0)
+        m_dataSet->d->notifyField(this);
+}
+
+void TField::SetReadOnly(bool on) {
+    if (on == m_readOnly)
+        return;
+    m_readOnly = on;
+    displayChanged();
+}
+
+void TField::SetVisible(bool on) {
+    if (on == m_visible)
+        return;
+    m_visible = on;
+    displayChanged();
+}
+
+void TField::SetDisplayLabel(const QString& label) {
+    if (label == m_displayLabel)
+        return;
+    m_displayLabel = label;
+    displayChanged();
+}
+
+void TField::SetDisplayWidth(int width) {
+    if (width == m_displayWidth)
+        return;
+    m_displayWidth = width;
+    displayChanged();
+}
+
+void TField::SetAlignment(TAlignment alignment) {
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    displayChanged();
+}
+
 int TField::EffectiveDisplayWidth() const {
-    if (DisplayWidth > 0)
-        return DisplayWidth;
+    if (m_displayWidth > 0)
+        return m_displayWidth;
     switch (m_def.DataType) {
     case ftString:
     case ftFixedChar:

@@ -39,6 +39,9 @@ enum TFieldType {
 // The type's name as the class library spells it ("ftString", "ftSmallint", ...).
 QString fieldTypeName(TFieldType type);
 
+// Horizontal alignment of a field's text in a grid.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 // One column definition. Size is the width in characters for text types (0 = 20 for ftString),
 // ignored otherwise. Precision counts decimals of ftFloat/ftBCD (0 = not set).
 struct TFieldDef {
@@ -94,16 +97,26 @@ public:
     int Index() const { return m_index; } // 0-based position in Fields
     virtual bool IsBlob() const { return false; }
 
-    bool ReadOnly = false;
     bool Required = false;
-    bool Visible = true;
-    QString DisplayLabel;   // empty: DisplayName is the field name
-    int DisplayWidth = 0;   // characters; 0 = derived from the type and size
-    QString DisplayFormat;  // number pattern for DisplayText, e.g. "#0.00"; empty = plain
+    QString DisplayFormat; // number pattern for DisplayText, e.g. "#0.00"; empty = plain
+
+    // Display properties. Setting one to a new value tells the dataset's data sources
+    // (TDataSource::fieldChanged), so grids follow without a reload.
+    bool ReadOnly() const { return m_readOnly; } // default false; writing raises when set
+    void SetReadOnly(bool on);
+    bool Visible() const { return m_visible; } // default true; a hidden field is no grid column
+    void SetVisible(bool on);
+    const QString& DisplayLabel() const { return m_displayLabel; } // empty: DisplayName is the name
+    void SetDisplayLabel(const QString& label);
+    int DisplayWidth() const { return m_displayWidth; } // characters; 0 = derived from type and size
+    void SetDisplayWidth(int width);
+    // Default: right for the number types (integers, float, currency, BCD, auto-increment), else left.
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment alignment);
     TGetTextEvent OnGetText;
     TSetTextEvent OnSetText;
 
-    QString DisplayName() const { return DisplayLabel.isEmpty() ? m_def.Name : DisplayLabel; }
+    QString DisplayName() const { return m_displayLabel.isEmpty() ? m_def.Name : m_displayLabel; }
     int EffectiveDisplayWidth() const;
 
     bool IsNull() const;
@@ -140,6 +153,14 @@ protected:
     TDataSet* m_dataSet;
     TFieldDef m_def;
     int m_index;
+
+private:
+    void displayChanged();
+    bool m_readOnly = false;
+    bool m_visible = true;
+    QString m_displayLabel;
+    int m_displayWidth = 0;
+    TAlignment m_alignment = taLeftJustify;
     friend class TDataSet;
     friend class TClientDataSet;
 };

@@ -98,7 +98,7 @@ TEST_F(CopyTest, ReadOnlyAndAutoIncTargetFieldsAreNeverWritten) {
     withId.FieldDefs().Add("Nr", ftString, 6);
     withId.FieldDefs().Add("Bezeichnung", ftString, 255);
     withId.CreateDataSet();
-    withId.FieldByName("Bezeichnung")->ReadOnly = true;
+    withId.FieldByName("Bezeichnung")->SetReadOnly(true);
 
     TClientDataSet source;
     source.FieldDefs().Add("Id", ftInteger);

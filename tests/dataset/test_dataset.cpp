@@ -560,10 +560,10 @@ TEST_F(PlanTest, GetAndSetTextHandlersWinOverTheValue) {
 TEST_F(PlanTest, ReadOnlyAndRequiredAreEnforced) {
     fill({QStringLiteral("1")});
     TField* text = plan->FieldByName(QStringLiteral("Bezeichnung"));
-    text->ReadOnly = true;
+    text->SetReadOnly(true);
     plan->Edit();
     EXPECT_THROW(text->SetAsString(QStringLiteral("x")), EDatabaseError);
-    text->ReadOnly = false;
+    text->SetReadOnly(false);
     text->Required = true;
     text->Clear();
     EXPECT_THROW(plan->Post(), EDatabaseError);

@@ -62,8 +62,8 @@ TEST_F(ModelTest, ColumnsAreVisibleFieldsAndRowsFollowIndexAndFilter) {
     EXPECT_EQ(str(model.headerData(1, Qt::Horizontal).toString()), "Bezeichnung");
     EXPECT_EQ(model.data(model.index(0, 3), Qt::EditRole), QVariant(4500.0));
 
-    plan->FieldByName(QStringLiteral("Bezeichnung"))->Visible = false;
-    plan->FieldByName(QStringLiteral("Betrag"))->DisplayLabel = QStringLiteral("Betrag CHF");
+    plan->FieldByName(QStringLiteral("Bezeichnung"))->SetVisible(false);
+    plan->FieldByName(QStringLiteral("Betrag"))->SetDisplayLabel(QStringLiteral("Betrag CHF"));
     plan->SetFilter(QStringLiteral("[Anzahl] > 1"));
     plan->SetFiltered(true);
     EXPECT_EQ(rows(), "100|13|4500.00,200|12|-1350.00");
@@ -113,7 +113,7 @@ TEST_F(ModelTest, EditsGoThroughTheDatasetStatesAndRules) {
     EXPECT_EQ(plan->FieldByName(QStringLiteral("Betrag"))->AsCurrency().raw(), 125000);
     plan->Cancel();
 
-    plan->FieldByName(QStringLiteral("Anzahl"))->ReadOnly = true;
+    plan->FieldByName(QStringLiteral("Anzahl"))->SetReadOnly(true);
     EXPECT_FALSE(model.flags(model.index(0, 2)).testFlag(Qt::ItemIsEditable));
     EXPECT_TRUE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEditable));
     EXPECT_FALSE(model.setData(model.index(0, 2), 5));
