@@ -3,8 +3,17 @@
 #include "planfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -172,6 +181,446 @@ TEST_F(ModelTest, DeleteLoadAndDisabledControlsReachTheView) {
     plan->LoadFromFile(file);
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.columnCount(), 4);
+}
+
+// --- a grid over the model: the user's place survives the dataset's changes
+
+// The plan table with 43 lines ("Zeile 110" .. "Zeile 149" between the fixture's three) in a
+// QTableView small enough to scroll. Column 1 (Bezeichnung) names each record for good.
+class GridTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        plan->DisableControls();
+        for (int nr = 110; nr < 150; ++nr)
+            addLine(*plan, QString::number(nr), QStringLiteral("Zeile %1").arg(nr), 1 + nr % 5, nr);
+        plan->First();
+        plan->EnableControls();
+        view.setModel(&model);
+        view.resize(420, 220);
+        view.show();
+        resets = std::make_unique<QSignalSpy>(&model, &QAbstractItemModel::modelReset);
+    }
+    int rowOf(const QString& name) const {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.data(model.index(r, 1)).toString() == name)
+                return r;
+        return -1;
+    }
+    std::string nameAt(const QModelIndex& index) const {
+        return str(model.data(model.index(index.row(), 1)).toString());
+    }
+    // Current cell on the record's row, that row and the next selected, scrolled to `scroll`.
+    void place(const QString& name, int column, int scroll) {
+        const int row = rowOf(name);
+        ASSERT_GE(row, 0);
+        view.setCurrentIndex(model.index(row, column));
+        view.selectionModel()->select(QItemSelection(model.index(row, 0), model.index(row + 1, 3)),
+                                      QItemSelectionModel::ClearAndSelect);
+        view.verticalScrollBar()->setValue(scroll);
+        ASSERT_EQ(view.verticalScrollBar()->value(), scroll);
+    }
+    std::string selectedNames() const {
+        QStringList names;
+        for (const QModelIndex& i : view.selectionModel()->selectedRows())
+            names << model.data(model.index(i.row(), 1)).toString();
+        names.sort();
+        return str(names.join(QLatin1Char(',')));
+    }
+
+public:
+    void locate(const char* nr) { ASSERT_TRUE(plan->Locate(QStringLiteral("Nr"), QString::fromLatin1(nr))); }
+    void set(const char* field, const QString& value) {
+        plan->FieldByName(QString::fromLatin1(field))->SetAsString(value);
+    }
+
+protected:
+    QTableView view;
+    std::unique_ptr<QSignalSpy> resets;
+};
+
+struct PlaceCase {
+    const char* name;
+    std::function<void(GridTest&, TClientDataSet&)> act;
+    const char* current;  // the record under the current cell afterwards
+    const char* selected; // the records of the selected rows afterwards
+    int rowsAdded;        // to the 43 rows before
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const PlaceCase placeCases[] = {
+    {"post an edit of another row",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("112");
+         ds.Edit();
+         t.set("Anzahl", QStringLiteral("9"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"post an edit of the current record",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("120");
+         ds.Edit();
+         t.set("Betrag", QStringLiteral("3.5"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"cancel an edit of another row",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("113");
+         ds.Edit();
+         t.set("Nr", QStringLiteral("999"));
+         ds.Cancel();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"delete a row above",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("111");
+         ds.Delete();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", -1},
+    {"delete a row below",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("145");
+         ds.Delete();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", -1},
+    {"delete a selected row",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("121");
+         ds.Delete();
+     },
+     "Zeile 120", "Zeile 120", -1},
+    {"append a record that sorts first",
+     [](GridTest& t, TClientDataSet& ds) {
+         ds.Append();
+         t.set("Nr", QStringLiteral("050"));
+         t.set("Bezeichnung", QStringLiteral("neu"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 1},
+    {"append and cancel",
+     [](GridTest&, TClientDataSet& ds) {
+         ds.Append();
+         ds.Cancel();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"insert before a row below and post",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("130");
+         ds.Insert();
+         t.set("Nr", QStringLiteral("131"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 1},
+    {"insert above and cancel",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("115");
+         ds.Insert();
+         ds.Cancel();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"an edit moves a record from above to below",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("112");
+         ds.Edit();
+         t.set("Nr", QStringLiteral("199"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"an edit moves a record from below to above",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("140");
+         ds.Edit();
+         t.set("Nr", QStringLiteral("001"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"an edit moves the current record",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("120");
+         ds.Edit();
+         t.set("Nr", QStringLiteral("190"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"a posted edit leaves the filter",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("114");
+         ds.Edit();
+         t.set("Anzahl", QStringLiteral("0"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", -1},
+    {"a posted insert fails the filter",
+     [](GridTest& t, TClientDataSet& ds) {
+         t.locate("116");
+         ds.Insert();
+         t.set("Nr", QStringLiteral("116"));
+         t.set("Anzahl", QStringLiteral("0"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+};
+
+class PlaceTest : public GridTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PlaceTest, CurrentCellSelectionAndScrollSurvive) {
+    const PlaceCase& c = GetParam();
+    // Every record passes; the cases decide who leaves.
+    plan->SetFilter(QStringLiteral("[Anzahl] > 0"));
+    plan->SetFiltered(true);
+    place(QStringLiteral("Zeile 120"), 2, 10);
+    resets->clear();
+    c.act(*this, *plan);
+    EXPECT_EQ(resets->count(), 0);
+    EXPECT_EQ(model.rowCount(), 43 + c.rowsAdded);
+    EXPECT_EQ(model.rowCount(), plan->RecordCount());
+    EXPECT_EQ(nameAt(view.currentIndex()), c.current);
+    EXPECT_EQ(view.currentIndex().column(), 2);
+    EXPECT_EQ(selectedNames(), c.selected);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, PlaceTest, ::testing::ValuesIn(placeCases),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST_F(GridTest, TheViewsOwnRowChangePostsTheEditStepByStep) {
+    // The glue of a grid: the view's current row drives the dataset, the dataset's drives the view.
+    QObject::connect(view.selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     [this](const QModelIndex& current) {
+                         if (current.isValid())
+                             model.setCurrentRow(current.row());
+                     });
+    QObject::connect(&model, &TDataSetModel::currentRowChanged, [this](int row) {
+        const QModelIndex target = model.index(row, std::max(view.currentIndex().column(), 0));
+        if (target != view.currentIndex())
+            view.setCurrentIndex(target);
+    });
+    view.setCurrentIndex(model.index(rowOf(QStringLiteral("Zeile 112")), 0));
+    EXPECT_EQ(current(*plan), "112");
+    ASSERT_TRUE(model.setData(view.currentIndex(), QStringLiteral("199")));
+    view.verticalScrollBar()->setValue(10);
+    QSignalSpy moved(&model, &TDataSetModel::currentRowChanged);
+    QSignalSpy rowsMoved(&model, &QAbstractItemModel::rowsMoved);
+
+    // The user moves to "Zeile 120": the edited record is posted and moves below it.
+    const int clicked = rowOf(QStringLiteral("Zeile 120"));
+    view.setCurrentIndex(model.index(clicked, 1));
+    EXPECT_EQ(resets->count(), 0);
+    EXPECT_EQ(rowsMoved.count(), 1);
+    EXPECT_EQ(plan->State(), dsBrowse);
+    EXPECT_EQ(current(*plan), "120");
+    EXPECT_EQ(nameAt(view.currentIndex()), "Zeile 120");
+    EXPECT_EQ(view.currentIndex().row(), clicked - 1);
+    ASSERT_EQ(moved.count(), 1) << "the row is told once, when the move is over";
+    EXPECT_EQ(moved.first().at(0).toInt(), clicked - 1);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 10);
+
+    // A reset that a handler asks for on the way waits until the view's row change is over.
+    plan->AfterPost = [](TDataSet* ds) { ds->Refresh(); };
+    ASSERT_TRUE(model.setData(view.currentIndex(), QStringLiteral("Zeile 120 neu")));
+    view.setCurrentIndex(model.index(rowOf(QStringLiteral("Zeile 130")), 1));
+    EXPECT_EQ(resets->count(), 0);
+    EXPECT_EQ(current(*plan), "130");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets->count(), 1);
+    EXPECT_EQ(nameAt(view.currentIndex()), "Zeile 130") << "the dataset's row is told again after the reset";
+    EXPECT_EQ(rowOf(QStringLiteral("Zeile 120 neu")), clicked - 1);
+}
+
+TEST_F(GridTest, FieldDisplayPropertiesReachTheViewWithoutAReset) {
+    place(QStringLiteral("Zeile 120"), 3, 10);
+    QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+    QSignalSpy values(&model, &QAbstractItemModel::dataChanged);
+    TField* text = plan->FieldByName(QStringLiteral("Bezeichnung"));
+
+    text->SetDisplayLabel(QStringLiteral("Text"));
+    text->SetDisplayWidth(30);
+    EXPECT_EQ(headers.count(), 2);
+    EXPECT_EQ(str(view.model()->headerData(1, Qt::Horizontal).toString()), "Text");
+
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignLeft | Qt::AlignVCenter));
+    EXPECT_EQ(model.data(model.index(0, 3), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    values.clear();
+    text->SetAlignment(taCenter);
+    ASSERT_EQ(values.count(), 1);
+    EXPECT_EQ(values.first().at(0).toModelIndex().column(), 1);
+    EXPECT_EQ(model.data(model.index(5, 1), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignHCenter | Qt::AlignVCenter));
+    text->SetReadOnly(true);
+    EXPECT_EQ(values.count(), 2);
+    EXPECT_FALSE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEditable));
+
+    QSignalSpy removed(&model, &QAbstractItemModel::columnsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::columnsInserted);
+    text->SetVisible(false);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.first().at(1).toInt(), 1);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(view.currentIndex().column(), 2) << "the current cell stays on Betrag";
+    plan->FieldByName(QStringLiteral("Anzahl"))->SetVisible(false);
+    plan->FieldByName(QStringLiteral("Anzahl"))->SetVisible(true);
+    text->SetVisible(true);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted.last().at(1).toInt(), 1);
+    EXPECT_EQ(str(model.headerData(1, Qt::Horizontal).toString()), "Text");
+    EXPECT_EQ(view.currentIndex().column(), 3);
+    EXPECT_EQ(nameAt(view.currentIndex()), "Zeile 120");
+    EXPECT_EQ(view.verticalScrollBar()->value(), 10);
+    EXPECT_EQ(resets->count(), 0);
+
+    // While controls are disabled nothing is told; enabling them again reads everything.
+    plan->DisableControls();
+    text->SetVisible(false);
+    EXPECT_EQ(model.columnCount(), 4);
+    plan->EnableControls();
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(resets->count(), 1);
+}
+
+// A random walk of edits, inserts, cancels, deletes and moves under a filter: after each step the
+// model shows what a model built afresh shows, and every persistent index still points at its own
+// record (or is gone with it), all without a reset.
+TEST_F(ModelTest, RandomChangesKeepRowsAndPersistentIndexesInStep) {
+    plan->SetFilter(QStringLiteral("[Anzahl] > 2"));
+    plan->SetFiltered(true);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    std::mt19937 rng(4711);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    auto number = [&pick]() { return QString::number(100 + pick(900)); };
+    int made = 0;
+    for (int step = 0; step < 600; ++step) {
+        QList<QPersistentModelIndex> kept;
+        QStringList names;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            kept << QPersistentModelIndex(model.index(r, 1));
+            names << model.data(model.index(r, 1)).toString();
+        }
+        const int op = pick(9);
+        try {
+            switch (op) {
+            case 0:
+            case 1:
+                op == 0 ? plan->Append() : plan->Insert();
+                plan->FieldByName(QStringLiteral("Nr"))->SetAsString(number());
+                plan->FieldByName(QStringLiteral("Bezeichnung"))
+                    ->SetAsString(QStringLiteral("r%1").arg(++made));
+                plan->FieldByName(QStringLiteral("Anzahl"))->SetAsInteger(pick(10));
+                break;
+            case 2:
+                plan->Post();
+                break;
+            case 3:
+                plan->Cancel();
+                break;
+            case 4:
+                if (model.rowCount() > 0)
+                    model.setCurrentRow(pick(model.rowCount()));
+                break;
+            case 5:
+                if (!plan->IsEmpty()) {
+                    plan->Edit();
+                    plan->FieldByName(QStringLiteral("Nr"))->SetAsString(number());
+                    plan->FieldByName(QStringLiteral("Anzahl"))->SetAsInteger(pick(10));
+                }
+                break;
+            case 6:
+                if (!plan->IsEmpty() && pick(3) == 0)
+                    plan->Delete();
+                break;
+            case 7:
+                if (model.rowCount() > 0)
+                    model.setData(model.index(pick(model.rowCount()), 0), number());
+                break;
+            case 8:
+                plan->SetRecNo(1 + pick(std::max(plan->RecordCount(), 1)));
+                break;
+            }
+        } catch (const EDatabaseError&) {
+            // an Edit or Delete on an empty dataset: nothing changed
+        }
+        TDataSetModel fresh;
+        fresh.setDataSource(&source);
+        SCOPED_TRACE("step " + std::to_string(step) + ", operation " + std::to_string(op));
+        ASSERT_EQ(model.rowCount(), fresh.rowCount());
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                ASSERT_EQ(model.data(model.index(r, c)), fresh.data(fresh.index(r, c))) << r << "," << c;
+        QStringList now;
+        for (int r = 0; r < fresh.rowCount(); ++r)
+            now << fresh.data(fresh.index(r, 1)).toString();
+        for (int i = 0; i < kept.size(); ++i) {
+            if (kept[i].isValid())
+                ASSERT_EQ(str(kept[i].data().toString()), str(names[i]));
+            else
+                ASSERT_FALSE(now.contains(names[i])) << str(names[i]) << " is still there";
+        }
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GT(made, 100);
+}
+
+struct ThrowCase {
+    const char* name;
+    std::function<void()> raise;
+    const char* message;
+};
+
+TEST_F(ModelTest, NoFailureLeavesTheModelAndEachIsReportedOneWay) {
+    const std::vector<ThrowCase> cases = {
+        {"dataset error", [] { throw EDatabaseError(QStringLiteral("Text kaputt")); }, "Text kaputt"},
+        {"standard exception", [] { throw std::runtime_error("Laufzeit"); }, "Laufzeit"},
+        {"anything else", [] { throw 7; }, "Unbekannter Fehler"},
+    };
+    QSignalSpy errors(&model, &TDataSetModel::errorOccurred);
+    TField* text = plan->FieldByName(QStringLiteral("Bezeichnung"));
+    for (const ThrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        text->OnGetText = [&c](TField*, QString&, bool) { c.raise(); };
+        QVariant shown;
+        EXPECT_NO_THROW(shown = model.data(model.index(0, 1)));
+        EXPECT_FALSE(shown.isValid());
+        EXPECT_NO_THROW(model.data(model.index(2, 1)));
+        EXPECT_EQ(str(model.data(model.index(0, 0)).toString()), "100") << "other columns still show";
+        EXPECT_EQ(errors.count(), 0) << "no message box while the view paints";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(errors.count(), 1) << "one report per message";
+        EXPECT_EQ(str(errors.first().at(0).toString()), c.message);
+        text->OnGetText = nullptr;
+
+        errors.clear();
+        text->OnSetText = [&c](TField*, const QString&) { c.raise(); };
+        bool ok = true;
+        EXPECT_NO_THROW(ok = model.setData(model.index(0, 1), QStringLiteral("x")));
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(str(model.lastError()), c.message);
+        text->OnSetText = nullptr;
+        plan->Cancel();
+
+        errors.clear();
+        plan->BeforePost = [&c](TDataSet*) { c.raise(); };
+        ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("y")));
+        EXPECT_NO_THROW(ok = model.setCurrentRow(2));
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(str(errors.first().at(0).toString()), c.message);
+        EXPECT_EQ(model.currentRow(), 1);
+        plan->BeforePost = nullptr;
+        plan->Cancel();
+    }
 }
 
 } // namespace
