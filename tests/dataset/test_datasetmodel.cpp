@@ -183,6 +183,20 @@ TEST_F(ModelTest, DeleteLoadAndDisabledControlsReachTheView) {
     EXPECT_EQ(model.columnCount(), 4);
 }
 
+TEST_F(ModelTest, ADisabledSourceTellsNothingAndStartsOverWhenEnabledAgain) {
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    source.SetEnabled(false);
+    plan->First();
+    plan->Delete();
+    addLine(*plan, QStringLiteral("300"), QStringLiteral("Neu"), 2, 20);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(resets.count(), 0);
+    source.SetEnabled(true);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rows(), "104|Sonstiges|1|500.00,200|Miete|12|-1350.00,300|Neu|2|20.00");
+}
+
 // --- a grid over the model: the user's place survives the dataset's changes
 
 // The plan table with 43 lines ("Zeile 110" .. "Zeile 149" between the fixture's three) in a
