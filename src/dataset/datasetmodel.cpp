@@ -230,22 +230,25 @@ void TDataSetModel::rowMoved(int from, int to) {
         return;
     m_step = {Step::Move, from, to};
     // The destination counts the rows before the move: below the record it is one further on.
-    if (beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to)) {
+    if (!beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to)) {
         m_step = {};
-        endMoveRows();
+        requestReset();
+        return;
     }
     m_step = {};
+    endMoveRows();
     if (!m_columns.isEmpty())
         Q_EMIT dataChanged(index(to, 0), index(to, int(m_columns.size()) - 1));
     finishStep();
 }
 
 void TDataSetModel::rowChanged(int row) {
-    if (row < 0 || row >= m_rows || !startStep(m_rows)) {
-        if (row < 0 || row >= m_rows)
-            requestReset();
+    if (row < 0 || row >= m_rows) {
+        requestReset();
         return;
     }
+    if (!startStep(m_rows))
+        return;
     if (!m_columns.isEmpty())
         Q_EMIT dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
     finishStep();
