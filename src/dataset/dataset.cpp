@@ -182,12 +182,17 @@ void TDataSet::Impl::notifyRowRemoved(int row) {
 }
 
 void TDataSet::Impl::notifyRowMoved(int from, int to) {
-    for (TDataSource* s : listeners()) {
-        if (from == to)
-            Q_EMIT s->rowChanged(from);
-        else
-            Q_EMIT s->rowMoved(from, to);
+    if (from == to) {
+        notifyRowChanged(to);
+        return;
     }
+    for (TDataSource* s : listeners())
+        Q_EMIT s->rowMoved(from, to);
+}
+
+void TDataSet::Impl::notifyRowChanged(int row) {
+    for (TDataSource* s : listeners())
+        Q_EMIT s->rowChanged(row);
 }
 
 void TDataSet::Impl::notifyField(TField* field) {
@@ -594,7 +599,7 @@ void TDataSet::Cancel() {
     if (inserting)
         d->notifyRowRemoved(row);
     else
-        d->notifyRowMoved(row, row);
+        d->notifyRowChanged(row);
     if (AfterCancel)
         AfterCancel(this);
     d->notifyState();

@@ -160,6 +160,7 @@ struct TDataSet::Impl {
     void notifyRowInserted(int row);
     void notifyRowRemoved(int row);
     void notifyRowMoved(int from, int to); // rowChanged when from == to
+    void notifyRowChanged(int row);
     void notifyField(TField* field);
     void notifyScrolled();
     void notifyRecord(TField* field);
