@@ -160,11 +160,13 @@ void TDataSetModel::requestReset() {
 
 void TDataSetModel::reload() {
     m_resetPending = false;
+    m_resetting = true;
     beginResetModel();
     m_columns = visibleFields();
     m_rows = computeRows();
     m_readFailures.clear();
     endResetModel();
+    m_resetting = false;
     // The views lost their current cell with the reset: tell them the row again.
     m_current = -2;
     followCursor();
@@ -325,10 +327,43 @@ void TDataSetModel::followCursor() {
     if (m_step.kind != Step::None || m_resetPending || m_rowChange > 0)
         return;
     const int row = currentRow();
-    if (row == m_current)
+    if (row != m_current) {
+        m_current = row;
+        Q_EMIT currentRowChanged(row);
+    }
+    showCurrent();
+}
+
+void TDataSetModel::setSelectionModel(QItemSelectionModel* selection) {
+    disconnect(m_selectionConnection);
+    m_selection = selection;
+    if (selection)
+        m_selectionConnection =
+            connect(selection, &QItemSelectionModel::currentRowChanged, this, &TDataSetModel::selectionMoved);
+    showCurrent();
+}
+
+void TDataSetModel::selectionMoved(const QModelIndex& current) {
+    // A current index that moves because its row goes away is no move of the user's: the view is
+    // put on the dataset's record when the step is over.
+    if (m_showing || m_step.kind != Step::None || m_resetting || !current.isValid() ||
+        current.model() != this)
         return;
-    m_current = row;
-    Q_EMIT currentRowChanged(row);
+    if (!setCurrentRow(current.row()))
+        QMetaObject::invokeMethod(this, &TDataSetModel::showCurrent, Qt::QueuedConnection);
+}
+
+void TDataSetModel::showCurrent() {
+    if (!m_selection || m_selection->model() != this || m_step.kind != Step::None || m_resetPending ||
+        m_rowChange > 0)
+        return;
+    const int row = currentRow();
+    const QModelIndex at = m_selection->currentIndex();
+    if (row < 0 || row >= m_rows || m_columns.isEmpty() || (at.isValid() && at.row() == row))
+        return;
+    m_showing = true;
+    m_selection->setCurrentIndex(index(row, at.isValid() ? at.column() : 0), QItemSelectionModel::NoUpdate);
+    m_showing = false;
 }
 
 // --- the model interface

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -58,6 +59,13 @@ public:
     bool setCurrentRow(int row);
     QString lastError() const { return m_lastError; }
 
+    // Ties a view's current row to the dataset's current record (null unties): a new current row
+    // of the selection model moves the dataset (setCurrentRow), and when the dataset's record moves
+    // or a reset lost the view's place, the current index goes to the record's row (its column
+    // kept, the selection left alone). A move the dataset refuses puts the current index back on
+    // the dataset's row once the view's own change is over.
+    void setSelectionModel(QItemSelectionModel* selection);
+
 Q_SIGNALS:
     void currentRowChanged(int row);
     void errorOccurred(const QString& message);
@@ -81,6 +89,8 @@ private:
     void recordChanged(TField* field);
     void stateChanged();
     void followCursor();
+    void selectionMoved(const QModelIndex& current);
+    void showCurrent(); // the selection model's current index to the dataset's row
     bool startStep(int expectedRows);
     void finishStep();
     QVector<int> visibleFields() const;
@@ -92,11 +102,15 @@ private:
 
     QPointer<TDataSource> m_source;
     QList<QMetaObject::Connection> m_connections;
+    QPointer<QItemSelectionModel> m_selection;
+    QMetaObject::Connection m_selectionConnection;
+    bool m_showing = false; // the model itself moves the selection model's current index
     QVector<int> m_columns; // field indexes of the visible fields
     int m_rows = 0;
     int m_current = -1;
     Step m_step;
     bool m_resetPending = false;
+    bool m_resetting = false;
     bool m_resetQueued = false;
     int m_rowChange = 0; // depth of setCurrentRow calls
     QString m_lastError;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -265,6 +266,10 @@ void PrintTo(const PlaceCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+void PrintTo(const std::tuple<bool, PlaceCase>& c, std::ostream* out) {
+    *out << (std::get<0>(c) ? "bound: " : "") << std::get<1>(c).name;
+}
+
 const PlaceCase placeCases[] = {
     {"post an edit of another row",
      [](GridTest& t, TClientDataSet& ds) {
@@ -380,14 +385,60 @@ const PlaceCase placeCases[] = {
      "Zeile 120", "Zeile 120,Zeile 121", 0},
 };
 
-class PlaceTest : public GridTest, public ::testing::WithParamInterface<PlaceCase> {};
+// With the view bound to the dataset, the actions work on the record under the current cell.
+const PlaceCase boundCases[] = {
+    {"post an edit in place",
+     [](GridTest& t, TClientDataSet& ds) {
+         ds.Edit();
+         t.set("Betrag", QStringLiteral("3.5"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"cancel an edit",
+     [](GridTest& t, TClientDataSet& ds) {
+         ds.Edit();
+         t.set("Nr", QStringLiteral("999"));
+         ds.Cancel();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"an edit moves the current record",
+     [](GridTest& t, TClientDataSet& ds) {
+         ds.Edit();
+         t.set("Nr", QStringLiteral("190"));
+         ds.Post();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"delete the current record", [](GridTest&, TClientDataSet& ds) { ds.Delete(); }, "Zeile 121",
+     "Zeile 121", -1},
+    {"insert and cancel",
+     [](GridTest&, TClientDataSet& ds) {
+         ds.Insert();
+         ds.Cancel();
+     },
+     "Zeile 120", "Zeile 120,Zeile 121", 0},
+    {"insert and post at another place",
+     [](GridTest& t, TClientDataSet& ds) {
+         ds.Insert();
+         t.set("Nr", QStringLiteral("125"));
+         t.set("Bezeichnung", QStringLiteral("neu"));
+         ds.Post();
+     },
+     "neu", "Zeile 120,Zeile 121", 1},
+};
+
+class PlaceTest : public GridTest, public ::testing::WithParamInterface<std::tuple<bool, PlaceCase>> {};
 
 TEST_P(PlaceTest, CurrentCellSelectionAndScrollSurvive) {
-    const PlaceCase& c = GetParam();
+    const bool bound = std::get<0>(GetParam());
+    const PlaceCase& c = std::get<1>(GetParam());
+    if (bound)
+        model.setSelectionModel(view.selectionModel());
     // Every record passes; the cases decide who leaves.
     plan->SetFilter(QStringLiteral("[Anzahl] > 0"));
     plan->SetFiltered(true);
     place(QStringLiteral("Zeile 120"), 2, 10);
+    if (bound)
+        ASSERT_EQ(current(*plan), "120");
     resets->clear();
     c.act(*this, *plan);
     EXPECT_EQ(resets->count(), 0);
@@ -399,26 +450,23 @@ TEST_P(PlaceTest, CurrentCellSelectionAndScrollSurvive) {
     EXPECT_EQ(view.verticalScrollBar()->value(), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, PlaceTest, ::testing::ValuesIn(placeCases),
-                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+std::string caseName(const ::testing::TestParamInfo<std::tuple<bool, PlaceCase>>& info) {
+    std::string name;
+    for (const char* p = std::get<1>(info.param).name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
 
-TEST_F(GridTest, TheViewsOwnRowChangePostsTheEditStepByStep) {
-    // The glue of a grid: the view's current row drives the dataset, the dataset's drives the view.
-    QObject::connect(view.selectionModel(), &QItemSelectionModel::currentRowChanged,
-                     [this](const QModelIndex& current) {
-                         if (current.isValid())
-                             model.setCurrentRow(current.row());
-                     });
-    QObject::connect(&model, &TDataSetModel::currentRowChanged, [this](int row) {
-        const QModelIndex target = model.index(row, std::max(view.currentIndex().column(), 0));
-        if (target != view.currentIndex())
-            view.setCurrentIndex(target);
-    });
+INSTANTIATE_TEST_SUITE_P(Free, PlaceTest,
+                         ::testing::Combine(::testing::Values(false), ::testing::ValuesIn(placeCases)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Bound, PlaceTest,
+                         ::testing::Combine(::testing::Values(true), ::testing::ValuesIn(boundCases)),
+                         caseName);
+
+TEST_F(GridTest, TheViewsOwnRowChangePostsStepByStepAndTheViewFollowsTheDataset) {
+    model.setSelectionModel(view.selectionModel());
+    EXPECT_EQ(view.currentIndex().row(), 0) << "the view starts on the dataset's record";
     view.setCurrentIndex(model.index(rowOf(QStringLiteral("Zeile 112")), 0));
     EXPECT_EQ(current(*plan), "112");
     ASSERT_TRUE(model.setData(view.currentIndex(), QStringLiteral("199")));
@@ -439,16 +487,41 @@ TEST_F(GridTest, TheViewsOwnRowChangePostsTheEditStepByStep) {
     EXPECT_EQ(moved.first().at(0).toInt(), clicked - 1);
     EXPECT_EQ(view.verticalScrollBar()->value(), 10);
 
-    // A reset that a handler asks for on the way waits until the view's row change is over.
+    // The dataset moves: the current index follows, in its column, the selection stays.
+    view.selectionModel()->select(model.index(0, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    plan->Next();
+    EXPECT_EQ(nameAt(view.currentIndex()), "Zeile 121");
+    EXPECT_EQ(view.currentIndex().column(), 1);
+    EXPECT_EQ(selectedNames(), "Lohn");
+
+    // A move the dataset refuses: the view goes back to the pending record afterwards.
+    QSignalSpy errors(&model, &TDataSetModel::errorOccurred);
+    plan->Insert();
+    const int pending = view.currentIndex().row();
+    EXPECT_EQ(pending, plan->CurrentRow());
+    ASSERT_TRUE(model.setData(model.index(pending, 1), QStringLiteral("ohne Nummer")));
+    view.setCurrentIndex(model.index(2, 1));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(str(errors.first().at(0).toString()), "Nummer fehlt!");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.currentIndex().row(), pending);
+    EXPECT_EQ(plan->State(), dsInsert);
+    plan->Cancel();
+    EXPECT_EQ(nameAt(view.currentIndex()), "Zeile 121");
+
+    // A reset that a handler asks for on the way waits until the view's row change is over; then
+    // the view is put back on the dataset's record.
     plan->AfterPost = [](TDataSet* ds) { ds->Refresh(); };
-    ASSERT_TRUE(model.setData(view.currentIndex(), QStringLiteral("Zeile 120 neu")));
+    ASSERT_TRUE(model.setData(view.currentIndex(), QStringLiteral("Zeile 121 neu")));
     view.setCurrentIndex(model.index(rowOf(QStringLiteral("Zeile 130")), 1));
     EXPECT_EQ(resets->count(), 0);
     EXPECT_EQ(current(*plan), "130");
     QCoreApplication::processEvents();
     EXPECT_EQ(resets->count(), 1);
-    EXPECT_EQ(nameAt(view.currentIndex()), "Zeile 130") << "the dataset's row is told again after the reset";
-    EXPECT_EQ(rowOf(QStringLiteral("Zeile 120 neu")), clicked - 1);
+    EXPECT_EQ(nameAt(view.currentIndex()), "Zeile 130");
+    EXPECT_EQ(view.currentIndex().column(), 0) << "a reset forgets the column";
+    EXPECT_GE(rowOf(QStringLiteral("Zeile 121 neu")), 0);
 }
 
 TEST_F(GridTest, FieldDisplayPropertiesReachTheViewWithoutAReset) {
