@@ -576,12 +576,15 @@ TEST_F(GridTest, FieldDisplayPropertiesReachTheViewWithoutAReset) {
     EXPECT_EQ(resets->count(), 1);
 }
 
-// A random walk of edits, inserts, cancels, deletes and moves under a filter: after each step the
-// model shows what a model built afresh shows, and every persistent index still points at its own
-// record (or is gone with it), all without a reset.
+// A random walk of edits, inserts, cancels, deletes and moves under a filter, half of the moves
+// made through a bound selection model: after each step the model shows what a model built afresh
+// shows, every persistent index still points at its own record (or is gone with it), and the
+// selection model's current row is the dataset's, all without a reset.
 TEST_F(ModelTest, RandomChangesKeepRowsAndPersistentIndexesInStep) {
     plan->SetFilter(QStringLiteral("[Anzahl] > 2"));
     plan->SetFiltered(true);
+    QItemSelectionModel selection(&model);
+    model.setSelectionModel(&selection);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     std::mt19937 rng(4711);
     auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
@@ -612,8 +615,11 @@ TEST_F(ModelTest, RandomChangesKeepRowsAndPersistentIndexesInStep) {
                 plan->Cancel();
                 break;
             case 4:
-                if (model.rowCount() > 0)
+                if (model.rowCount() > 0 && pick(2) == 0)
                     model.setCurrentRow(pick(model.rowCount()));
+                else if (model.rowCount() > 0)
+                    selection.setCurrentIndex(model.index(pick(model.rowCount()), 1),
+                                              QItemSelectionModel::NoUpdate);
                 break;
             case 5:
                 if (!plan->IsEmpty()) {
@@ -637,9 +643,12 @@ TEST_F(ModelTest, RandomChangesKeepRowsAndPersistentIndexesInStep) {
         } catch (const EDatabaseError&) {
             // an Edit or Delete on an empty dataset: nothing changed
         }
+        QCoreApplication::processEvents(); // a refused move puts the view back from the event loop
         TDataSetModel fresh;
         fresh.setDataSource(&source);
         SCOPED_TRACE("step " + std::to_string(step) + ", operation " + std::to_string(op));
+        if (plan->CurrentRow() >= 0)
+            ASSERT_EQ(selection.currentIndex().row(), plan->CurrentRow());
         ASSERT_EQ(model.rowCount(), fresh.rowCount());
         for (int r = 0; r < model.rowCount(); ++r)
             for (int c = 0; c < model.columnCount(); ++c)
