@@ -142,20 +142,25 @@ void TDataSetModel::requestReset() {
     }
     if (m_rowChange > 0) {
         m_resetPending = true;
-        if (!m_resetQueued) {
-            m_resetQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this]() {
-                    m_resetQueued = false;
-                    if (m_resetPending && m_rowChange == 0)
-                        reload();
-                },
-                Qt::QueuedConnection);
-        }
+        queueReset();
         return;
     }
     reload();
+}
+
+void TDataSetModel::queueReset() {
+    if (m_resetQueued)
+        return;
+    m_resetQueued = true;
+    // Still inside the row change (a message box's event loop): the change's end queues it again.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            m_resetQueued = false;
+            if (m_resetPending && m_rowChange == 0)
+                reload();
+        },
+        Qt::QueuedConnection);
 }
 
 void TDataSetModel::reload() {
@@ -482,7 +487,9 @@ bool TDataSetModel::setCurrentRow(int row) {
         ok = false;
     }
     --m_rowChange;
-    if (!m_resetPending)
+    if (m_resetPending)
+        queueReset();
+    else
         followCursor();
     return ok;
 }

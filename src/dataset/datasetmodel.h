@@ -81,6 +81,7 @@ private:
 
     void reload();
     void requestReset();
+    void queueReset(); // reload from the event loop
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowMoved(int from, int to);
