@@ -98,6 +98,7 @@ struct TDataSet::Impl : TRecordFilter {
     // --- order and filter (datasetorder.cpp)
     bool restricts() const override; // filter, OnFilterRecord or master
     bool passes(int slot) override;
+    void select(const std::vector<int>& list, std::vector<int>& out) override;
     // Resolves IndexFieldNames against the fields (or, before Open, the definitions) into the
     // order's index fields; raises on an unknown name.
     void resolveIndex();

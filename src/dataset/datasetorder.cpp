@@ -52,6 +52,20 @@ bool TDataSet::Impl::passes(int slot) {
     return true;
 }
 
+void TDataSet::Impl::select(const std::vector<int>& list, std::vector<int>& out) {
+    if (masterActive || !filtered || !filter || q->OnFilterRecord) {
+        TRecordFilter::select(list, out);
+        return;
+    }
+    // Filter expression only: one adapter for the whole walk.
+    TSlotFilterRecord rec(data, 0);
+    for (int slot : list) {
+        rec.setSlot(slot);
+        if (filter->matches(rec))
+            out.push_back(slot);
+    }
+}
+
 void TDataSet::Impl::restartAtFirst() {
     rebuildVisible();
     placeCursor(0);

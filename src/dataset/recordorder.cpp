@@ -235,9 +235,7 @@ void TRecordOrder::rebuildVisible() {
         m_visible.shrink_to_fit();
         return;
     }
-    for (int slot : m_order)
-        if (m_filter.passes(slot))
-            m_visible.push_back(slot);
+    m_filter.select(m_order, m_visible);
 }
 
 // --- searching

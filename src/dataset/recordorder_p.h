@@ -17,6 +17,13 @@ public:
     virtual bool restricts() const = 0;
     // Whether the record in slot is shown. May raise.
     virtual bool passes(int slot) = 0;
+    // Appends the slots of list that pass to out, in order. The same as passes() on each; a filter
+    // may do it in one walk.
+    virtual void select(const std::vector<int>& list, std::vector<int>& out) {
+        for (int slot : list)
+            if (passes(slot))
+                out.push_back(slot);
+    }
 };
 
 // The order of the live records of one table and the shown ("visible") part of it.
@@ -97,8 +104,9 @@ public:
 
     // --- changes. The caller has changed the table already, except for update (see spotOf).
     struct Placement {
-        // shown: the visible position the record took. Else the position of the record that
-        // follows its place in the visible list (count() when none follows).
+        // shown: the visible position the record took. Else the visible position of the record
+        // that follows the place it left (update) or would have taken (insert); count() when none
+        // follows.
         int pos = -1;
         bool shown = false;
     };
@@ -108,8 +116,8 @@ public:
     Placement insert(int slot, int orderPos, int visiblePos);
     // Where a record stands, for update(); taken before its index field values change.
     struct Spot {
-        int orderPos = -1;
-        int visiblePos = -1;
+        int orderPos = -1;   // in the order list; -1 where update() does not need it
+        int visiblePos = -1; // -1 when the record is not shown
     };
     // hint: the visible position where the record likely is (the cursor), -1 for none.
     Spot spotOf(int slot, int hint);
