@@ -238,7 +238,7 @@ void TDataSet::Open() {
     }
     d->buf.reset(d->fieldDefs);
     d->buf.appendSlot();
-    if (d->order.count() != d->data.liveCount())
+    if (d->order.recordCount() != d->data.liveCount())
         d->order.reset();
     // Both may raise; the dataset is still closed then.
     d->resolveIndex();

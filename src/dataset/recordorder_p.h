@@ -80,6 +80,10 @@ public:
     // Asks the filter about every record of the order list (when it restricts at all).
     void rebuildVisible();
 
+    // The records of the order list: the table's live ones unless the table changed behind the
+    // order's back.
+    int recordCount() const { return int(m_order.size()) - (m_allVisible ? int(m_gapLen) : m_orderDead); }
+
     // --- the visible records
     bool allVisible() const { return m_allVisible; }
     int count() const { return int((m_allVisible ? m_order.size() : m_visible.size()) - m_gapLen); }

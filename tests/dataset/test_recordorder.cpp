@@ -1,5 +1,7 @@
 // The record order on random changes, against a plain list sorted and filtered the simple way.
+#include "dataset/clientdataset.h"
 #include "dataset/recordorder_p.h"
+#include "planfixture.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -165,6 +167,7 @@ public:
 
     // Reads only through count() and slotAt(), which must not need the list settled.
     void compareRows(const std::vector<int>& expected) {
+        ASSERT_EQ(order.recordCount(), int(natural.size()));
         ASSERT_EQ(order.count(), int(expected.size()));
         for (int i = 0; i < order.count(); ++i)
             ASSERT_EQ(order.slotAt(i), expected[size_t(i)]) << "row " << i;
@@ -369,6 +372,26 @@ TEST(RecordOrder, RandomChangesMatchThePlainList) {
                 return;
         }
     }
+}
+
+// The dataset keeps its order list over Close and Open, also when a filter hid records at closing.
+TEST(RecordOrder, ReopenedDatasetKeepsInsertedRecordsInPlaceUnderAFilter) {
+    TClientDataSet ds;
+    definePlanFields(ds);
+    ds.CreateDataSet();
+    for (const char* nr : {"a", "b", "c"})
+        addLine(ds, QString::fromLatin1(nr));
+    ds.SetRecNo(2);
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("x"));
+    ds.Post();
+    ds.SetFilter(QStringLiteral("[Nr] <> 'b'"));
+    ds.SetFiltered(true);
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(column(ds), "a,x,c");
+    ds.SetFiltered(false);
+    EXPECT_EQ(column(ds), "a,x,b,c");
 }
 
 } // namespace
