@@ -108,11 +108,11 @@ void TDataSet::Impl::checkWritable(const TField* field) const {
         throw EDatabaseError(QStringLiteral("Feld '%1' kann nicht geändert werden").arg(field->FieldName()));
 }
 
-void TDataSet::Impl::retireFields(QList<TField*>& fields) {
-    for (TField* f : fields)
+void TDataSet::Impl::retireFields(QList<TField*>& list) {
+    for (TField* f : list)
         f->m_index = -1;
-    retiredFields += fields;
-    fields.clear();
+    retiredFields += list;
+    list.clear();
 }
 
 void TDataSet::Impl::afterWrite(TField* field) {

@@ -33,7 +33,7 @@ private:
 struct TDataSet::Impl : TRecordFilter {
     explicit Impl(TDataSet* owner) : q(owner) {}
 
-    TDataSet* q;
+    TDataSet* q = nullptr;
     TTableData data;
     // The record being edited or inserted lives in slot 0 of this one-row table until Post.
     TTableData buf;
@@ -95,9 +95,9 @@ struct TDataSet::Impl : TRecordFilter {
     void resetBuffer();
     qint64 nextAutoInc(int field);
 
-    // --- order and filter (datasetorder.cpp)
-    bool restricts() const override; // filter, OnFilterRecord or master
-    bool passes(int slot) override;
+    // --- order (datasetorder.cpp)
+    bool passes(int slot) override; // filter, OnFilterRecord and master
+    bool restricts() const override;
     void select(const std::vector<int>& list, std::vector<int>& out) override;
     // Resolves IndexFieldNames against the fields (or, before Open, the definitions) into the
     // order's index fields; raises on an unknown name.
