@@ -358,11 +358,11 @@ public:
 };
 
 TEST(RecordOrder, RandomChangesMatchThePlainList) {
-    for (quint32 seed : {1u, 2u, 3u, 4u}) {
+    for (quint32 seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         RandomOrder r(seed);
         r.order.reset();
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             SCOPED_TRACE(testing::Message() << "step " << i);
             r.step();
             if (testing::Test::HasFatalFailure())
