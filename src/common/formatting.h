@@ -1,6 +1,8 @@
-// Number formatting in the classic Pascal style (FormatFloat, FormatCurr, Format, FloatToStr) with
-// the process-wide locale settings (common/localefmt.h). Date-time formatting and the TDateTime
-// conversions are in common/datetime.h, included here.
+// Values written as texts: number patterns (FormatFloat, FormatCurr, Format), the general number
+// text (FloatToStr) with the process-wide locale settings (common/localefmt.h), and the texts of
+// variants, integers, booleans and fixed two-decimal numbers. Date-time formatting and the
+// TDateTime conversions are in common/datetime.h, included here. Reading texts back is the job of
+// common/convert.h.
 #pragma once
 
 #include "common/currency.h"
@@ -56,3 +58,22 @@ QString currToStr(TCurrency value, const TFormatSettings& fs);
 // locale's decimal separator, optional exponent; the whole text must be used. False on failure.
 bool tryStrToFloat(const QString& text, double& result);
 bool tryStrToFloat(const QString& text, double& result, const TFormatSettings& fs);
+
+// ---- Values as texts ----------------------------------------------------------------------------
+
+// The default true/false texts of boolStr.
+inline constexpr char boolPair[] = "1,0";
+// The variant as text; null and any value whose conversion fails give "". Texts as they stand;
+// booleans "True"/"False"; integers in decimal; doubles with floatToStr; date-times and dates with
+// dateTimeToStr, times with timeToStr; byte arrays read as Windows-1252 (fromAnsi); anything else
+// through QVariant's own text conversion.
+QString varStr(const QVariant& value);
+// Decimal text, "-" for negative numbers.
+QString intStr(qint64 value);
+// Item 1 of the pair for true, item 2 for false (separator detected with sepOf); an empty pair
+// means boolPair.
+QString boolStr(bool flag, const QString& pair = QString());
+// The number with two decimals, "." as decimal point, no grouping, "-" for negatives; 0 gives "0.00".
+QString floatText(double value);
+// floatText(strFloat(text)).
+QString numText(const QString& text);

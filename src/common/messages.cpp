@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "common/messages.h"
 
-#include "convert.h"
+#include "common/formatting.h"
 
 #include <memory>
 

@@ -1,9 +1,6 @@
 // Text helpers: separated list texts, search and replace, encodings and scrambling.
-// The conversions and the date readings are in common/convert.h (included here).
 // Positions are 1-based; 0 means "not found".
 #pragma once
-
-#include "common/convert.h"
 
 #include <QByteArray>
 #include <QString>
