@@ -314,7 +314,8 @@ QString generalText(TDecimal d, int precision, const TFormatSettings& fs) {
     QString out;
     if (d.negative)
         out += QLatin1Char('-');
-    if (d.exponent > precision || d.exponent < -3) {
+    // Fixed form from 0.00001 (0.1E-4 here) up to the integer digits the precision holds.
+    if (d.exponent > precision || d.exponent < -4) {
         out += QLatin1Char(d.digits[0]);
         if (d.digits.size() > 1) {
             out += fs.decimalSeparator;

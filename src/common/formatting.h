@@ -48,7 +48,8 @@ QString formatText(const QString& format, const QVariantList& args);
 QString formatText(const QString& format, const QVariantList& args, const TFormatSettings& fs);
 
 // FloatToStr: general format with up to 15 significant digits, the locale's decimal separator, no
-// grouping; exponent form ("1,5E20", "1E-5") only for exponents of 15 and more or of -5 and less.
+// grouping. Fixed form ("0,00001", "123456789012345") when the value is at least 0.00001 and its
+// integer digits fit the 15 digits; otherwise exponent form ("1,5E20", "1E15", "1E-6").
 QString floatToStr(double value);
 QString floatToStr(double value, const TFormatSettings& fs);
 // CurrToStr: up to 4 decimals, trailing zeros dropped, the locale's decimal separator.
