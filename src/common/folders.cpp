@@ -115,9 +115,10 @@ void setDirs(bool create) {
     if (portableMode < 0) {
         // The ini file next to the program, named like it, section = program name.
         const TIniFile ini(getFileName(QStringLiteral(".ini"), exeDir));
-        portableMode = ini.state() == TIniFile::State::Loaded
-                           ? strInt(ini.readString(programName(), QStringLiteral("Portable"), QStringLiteral("0")))
-                           : 0;
+        portableMode =
+            ini.state() == TIniFile::State::Loaded
+                ? strInt(ini.readString(programName(), QStringLiteral("Portable"), QStringLiteral("0")))
+                : 0;
     }
     if (portableMode > 0) {
         dataDir = exeDir + QStringLiteral("data/");

@@ -1,5 +1,6 @@
 // The process-wide folders of the program, its title, version and build time, and the short
-// file-name notations resolved against the folders. Folder values end in "/" (except appDataDir taken from "Sotrava_Dat", used unchanged).
+// file-name notations resolved against the folders. Folder values end in "/" (except appDataDir
+// taken from "Sotrava_Dat", used unchanged).
 #pragma once
 
 #include "common/currency.h"

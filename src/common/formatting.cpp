@@ -116,7 +116,7 @@ QString groupDigits(const QString& digits, QChar sep) {
     return out;
 }
 
-// ---- FormatFloat --------------------------------------------------------------------------------
+// ---- Number patterns (formatFloat, formatCurr) -------------------------------------------------
 
 QStringList sectionsOf(const QString& pattern) {
     QStringList sections;
@@ -305,7 +305,7 @@ QString formatDecimal(const QString& pattern, const TDecimal& value, const TForm
     return renderSection(sec, value, minus, fs);
 }
 
-// ---- General format (FloatToStr) ----------------------------------------------------------------
+// ---- General format (floatToStr, currToStr) ----------------------------------------------------
 
 QString generalText(TDecimal d, int precision, const TFormatSettings& fs) {
     d.roundDigits(precision);
@@ -338,7 +338,7 @@ QString generalText(TDecimal d, int precision, const TFormatSettings& fs) {
     return out;
 }
 
-// ---- Format -------------------------------------------------------------------------------------
+// ---- Formats with arguments (formatText) -------------------------------------------------------
 
 QString fixedText(TDecimal d, int decimals, bool group, const TFormatSettings& fs) {
     d.roundDecimals(decimals);
@@ -660,7 +660,7 @@ QString formatText(const QString& format, const QVariantList& args) {
     return formatText(format, args, formatSettings());
 }
 
-// ---- Values as texts ----------------------------------------------------------------------------
+// ---- Values as texts ---------------------------------------------------------------------------
 
 QString varStr(const QVariant& value) {
     if (!value.isValid() || value.isNull())

@@ -65,7 +65,8 @@ bool iniWrite(const QString& section, const QString& key, const QVariant& value,
         throw ECommonError(ini.errorText());
     if (!ini.writeString(iniSection(section), key, text))
         throw ECommonError(
-            QStringLiteral("Der Wert für \"%1\" kann nicht in der Ini-Datei %2 gespeichert werden.").arg(key, path));
+            QStringLiteral("Der Wert für \"%1\" kann nicht in der Ini-Datei %2 gespeichert werden.")
+                .arg(key, path));
     if (!ini.save())
         throw ECommonError(ini.errorText());
     return true;

@@ -1,4 +1,4 @@
-// Number and date formatting in the classic pattern style, TDateTime conversions, locale reading.
+// Number and date texts by pattern, TDateTime conversions, locale reading.
 #include "common/convert.h"
 #include "common/formatting.h"
 

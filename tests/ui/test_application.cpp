@@ -13,8 +13,8 @@ namespace {
 
 // The widget library's tests run inside the program's own application object, so that its
 // exception handling can be tested.
-const bool programApplication = setTestApplicationFactory(
-    [](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> {
+const bool programApplication =
+    setTestApplicationFactory([](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> {
         return std::make_unique<TApplication>(argc, argv);
     });
 
