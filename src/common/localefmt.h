@@ -45,8 +45,8 @@ void loadFormatSettings();
 // short date become "yyyy".
 TFormatSettings formatSettingsOf(const QLocale& locale);
 
-// Fixed settings for tests. German: ",", ".", "dd.mm.yyyy", "hh:nn:ss", "." and ":".
-// English: ".", ",", "m/d/yyyy", "hh:nn:ss", "/" and ":" (24-hour clock so tests stay simple).
+// Fixed settings that do not depend on the system. German: ",", ".", "dd.mm.yyyy", "hh:nn:ss", "."
+// and ":". English: ".", ",", "m/d/yyyy", "hh:nn:ss", "/" and ":" (24-hour clock).
 TFormatSettings germanFormatSettings();
 TFormatSettings englishFormatSettings();
 
