@@ -1,7 +1,7 @@
 #include "dataset/field.h"
 #include "common/formatting.h"
 #include "dataset/dataset.h"
-#include "dataset/datasetimpl.h"
+#include "dataset/dataset_p.h"
 #include "dataset/fieldvalue.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // empty Nr ("Nummer fehlt!") and clears Anzahl and Betrag of a one-character Nr (a group heading).
 #pragma once
 
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 #include "dataset/dberror.h"
 
 #include <QStringList>
