@@ -262,10 +262,6 @@ struct PlaceCase {
     int rowsAdded;        // to the 43 rows before
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 void PrintTo(const std::tuple<bool, PlaceCase>& c, std::ostream* out) {
     *out << (std::get<0>(c) ? "bound: " : "") << std::get<1>(c).name;
 }
@@ -437,8 +433,9 @@ TEST_P(PlaceTest, CurrentCellSelectionAndScrollSurvive) {
     plan->SetFilter(QStringLiteral("[Anzahl] > 0"));
     plan->SetFiltered(true);
     place(QStringLiteral("Zeile 120"), 2, 10);
-    if (bound)
+    if (bound) {
         ASSERT_EQ(current(*plan), "120");
+    }
     resets->clear();
     c.act(*this, *plan);
     EXPECT_EQ(resets->count(), 0);
@@ -647,8 +644,9 @@ TEST_F(ModelTest, RandomChangesKeepRowsAndPersistentIndexesInStep) {
         TDataSetModel fresh;
         fresh.setDataSource(&source);
         SCOPED_TRACE("step " + std::to_string(step) + ", operation " + std::to_string(op));
-        if (plan->CurrentRow() >= 0)
+        if (plan->CurrentRow() >= 0) {
             ASSERT_EQ(selection.currentIndex().row(), plan->CurrentRow());
+        }
         ASSERT_EQ(model.rowCount(), fresh.rowCount());
         for (int r = 0; r < model.rowCount(); ++r)
             for (int c = 0; c < model.columnCount(); ++c)
