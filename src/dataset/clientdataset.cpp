@@ -1,4 +1,6 @@
 #include "dataset/dataset.h"
+
+#include "common/msgquote.h"
 #include "dataset/datasetimpl.h"
 #include "dataset/datasource.h"
 #include "dataset/tablefile.h"
@@ -38,7 +40,8 @@ void TClientDataSet::SetFileName(const QString& name) {
 void TClientDataSet::CreateDataSet() {
     TDataSet::Close();
     if (m_fieldDefs.Count() == 0)
-        throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(msgEscape(Name())));
     if (!sameShape(m_fieldDefs, d->data.defs()) || m_fields.size() != m_fieldDefs.Count()) {
         d->retireFields(m_fields);
     } else {

@@ -1,5 +1,7 @@
 // Record order, filter and search of TDataSet.
 #include "dataset/dataset.h"
+
+#include "common/msgquote.h"
 #include "dataset/datasetimpl.h"
 
 #include <algorithm>
@@ -494,7 +496,7 @@ void TDataSet::resolveIndex() {
         const int i = m_fields.isEmpty() ? m_fieldDefs.IndexOf(name)
                                          : (FindField(name) ? FindField(name)->Index() : -1);
         if (i < 0)
-            throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+            throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(msgEscape(name)));
         fields.push_back(i);
     }
     d->indexFields = fields;

@@ -2,6 +2,7 @@
 #include "planfixture.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -69,6 +70,39 @@ TEST(FieldRange, IntegerFieldsTakeTheirWholeRangeAndNoMore) {
                 expected << QString::number(v);
         EXPECT_EQ(values, expected);
     }
+}
+
+QString raised(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+    return QStringLiteral("(nothing raised)");
+}
+
+// Names and values quoted in a message show their control characters escaped, never raw.
+TEST(FieldMessages, QuotedNamesAndValuesShowControlCharactersEscaped) {
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("Wert"), ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("Pflicht\x01"), ftString, 10, true);
+    ds.CreateDataSet();
+    ds.Append();
+    const struct {
+        QString message;
+        QString expected;
+    } cases[] = {
+        {raised([&] { ds.FieldByName(QStringLiteral("Na\x05me")); }),
+         QStringLiteral("Feld 'Na\\x05me' nicht gefunden")},
+        {raised([&] { ds.Fields(0)->SetAsString(QStringLiteral("12\x07")); }),
+         QStringLiteral("'12\\x07' ist kein gültiger Wert für Feld 'Wert'")},
+        {raised([&] { ds.Post(); }), QStringLiteral("Feld 'Pflicht\\x01' muss einen Wert haben")},
+        {raised([&] { ds.SetIndexFieldNames(QStringLiteral("Wert;X\x1b")); }),
+         QStringLiteral("Feld 'X\\x1B' nicht gefunden")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.message, c.expected);
+    ds.Cancel();
 }
 
 } // namespace
