@@ -2,7 +2,7 @@
 
 #include "common/msgquote.h"
 #include "dataset/dataset.h"
-#include "dataset/datasetimpl.h"
+#include "dataset/dataset_p.h"
 #include "dataset/fieldvalue.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "common/msgquote.h"
 #include "dataset/crc32c.h"
 #include "dataset/dberror.h"
-#include "dataset/tablefileio.h"
+#include "dataset/tablefileio_p.h"
 
 #include <QtEndian>
 #if defined(__SSE2__)

@@ -3,7 +3,7 @@
 #include "common/atomicfile.h"
 #include "common/msgquote.h"
 #include "dataset/dberror.h"
-#include "dataset/tablefileio.h"
+#include "dataset/tablefileio_p.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // to the millisecond).
 #include "common/msgquote.h"
 #include "dataset/dberror.h"
-#include "dataset/tablefileio.h"
+#include "dataset/tablefileio_p.h"
 
 #include <QDate>
 #include <QHash>
