@@ -1,8 +1,8 @@
 #include "dataset/filterexpr.h"
 
 #include "common/msgquote.h"
-#include "dataset/filternodes.h"
-#include "dataset/filterparse.h"
+#include "dataset/filternodes_p.h"
+#include "dataset/filterparse_p.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "dataset/filterparse.h"
+#include "dataset/filterparse_p.h"
 
 #include "common/msgquote.h"
 #include "dataset/filtererror.h"

@@ -1,4 +1,4 @@
-#include "dataset/filtertoken.h"
+#include "dataset/filtertoken_p.h"
 
 #include "common/msgquote.h"
 #include "dataset/filtererror.h"

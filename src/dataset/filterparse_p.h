@@ -1,7 +1,7 @@
 // The parser of filter expressions: tokens to a syntax tree (grammar in filterexpr.h).
 #pragma once
 
-#include "dataset/filtertoken.h"
+#include "dataset/filtertoken_p.h"
 
 #include <QString>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "dataset/filterexpr.h"
 #include "dataset/filterlike.h"
-#include "dataset/filterparse.h"
+#include "dataset/filterparse_p.h"
 
 #include <QString>
 #include <QStringView>
