@@ -255,7 +255,7 @@ private:
     struct TResolved {
         int index = -1;
         TValueClass cls = TValueClass::Text;
-        QString name;
+        QString name; // as messages show it (msgEscape)
     };
 
     [[noreturn]] static void fail(int position, TFilterErrorCode code, const QString& detail) {
@@ -490,8 +490,10 @@ private:
             fail(s.left.position, TFilterErrorCode::TypeMismatch,
                  QStringLiteral("'like' braucht ein Textfeld, '%1' ist keines").arg(f.name));
         TFilterNodePtr node;
+        int patternField = -1;
         if (s.right.kind == TFilterOperand::Field) {
             const TResolved p = resolve(s.right);
+            patternField = p.index;
             if (p.cls != TValueClass::Text)
                 fail(s.right.position, TFilterErrorCode::TypeMismatch,
                      QStringLiteral("'like' braucht ein Textmuster"));
@@ -503,9 +505,7 @@ private:
                  QStringLiteral("'like' braucht ein Textmuster"));
         }
         if (s.negated)
-            return std::make_unique<TFilterNotLikeNode>(
-                f.index, s.right.kind == TFilterOperand::Field ? resolve(s.right).index : -1,
-                std::move(node));
+            return std::make_unique<TFilterNotLikeNode>(f.index, patternField, std::move(node));
         return node;
     }
 
