@@ -5,15 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
