@@ -406,7 +406,7 @@ TEST(FilterExpr, CapsTermsAndLength) {
     const QString atLength = "[Nr] like '1" + QString(length - 13, u'%') + "'";
     ASSERT_EQ(atLength.size(), length);
     EXPECT_TRUE(evaluate(atLength, kLine));
-    // The chain of many terms from the torture run: refused at once by its length.
+    // A chain of 655,360 terms, nine million characters: refused at once by its length.
     for (const QString& filter : {atLength + " ", QString("[Nr] = '1' or ").repeated(655360) + "[Aktiv]"}) {
         try {
             TFilterExpr::compile(filter, options(false));
