@@ -22,8 +22,8 @@ int compareBytes(const QByteArray& a, const QByteArray& b) {
 }
 
 // Plain code-unit order, so "10" sorts before "9" and upper case before lower case.
-int compareText(const QString& a, const QString& b) {
-    const int c = QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+int compareText(TTextView a, TTextView b) {
+    const int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -51,13 +51,24 @@ int compareCells(const TTableData& t, int a, int b, int f) {
 // orders, so key order never contradicts code-unit order. Returns whether the key holds the text
 // whole (then equal keys mean equal texts); in Latin-1 mode a unit above 255 among the first
 // seven makes the key unusable, also reported as false with out = 0.
-bool packTextKey(QStringView t, bool latin1, quint64& out) {
+bool packTextKey(TTextView t, bool latin1, quint64& out) {
+    if (latin1 && t.isLatin1()) {
+        // The bytes are the units: up to seven of them big-endian, then the capped length.
+        const QLatin1StringView s = t.latin1();
+        const qsizetype n = std::min<qsizetype>(s.size(), 7);
+        quint64 key = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            key = (key << 8) | uchar(s.data()[i]);
+        key <<= 8 * (7 - n);
+        out = (key << 8) | quint64(std::min<qsizetype>(s.size(), 8));
+        return s.size() <= 7;
+    }
     const int units = latin1 ? 7 : 3;
     const int bits = latin1 ? 8 : 16;
     const qsizetype n = std::min<qsizetype>(t.size(), units);
     quint64 key = 0;
     for (int i = 0; i < units; ++i) {
-        const char16_t u = i < n ? t[i].unicode() : char16_t(0);
+        const char16_t u = i < n ? t.at(i) : char16_t(0);
         if (latin1 && u > 255) {
             out = 0;
             return false;
@@ -106,7 +117,7 @@ int compareCell(const TTableData& t, int slot, int f, const TCell& key) {
     case TStorageClass::Float:
         return threeWay(t.floatAt(slot, f), key.f);
     case TStorageClass::Text:
-        return compareText(t.textAt(slot, f), key.t);
+        return compareText(t.textAt(slot, f), QStringView(key.t));
     case TStorageClass::Bytes:
         return compareBytes(t.bytesAt(slot, f), key.b);
     }
@@ -156,17 +167,7 @@ void TDataSet::Impl::sortOrder() {
         int slot;
         bool whole;
     };
-    bool latin1 = true;
-    if (col.storage == TStorageClass::Text) {
-        for (int slot : order) {
-            if (col.isNull[size_t(slot)])
-                continue;
-            for (QChar c : col.texts[size_t(slot)])
-                latin1 = latin1 && c.unicode() < 256;
-            if (!latin1)
-                break;
-        }
-    }
+    const bool latin1 = col.storage != TStorageClass::Text || col.texts.allLatin1();
     const bool single = indexFields.size() == 1;
     std::vector<Keyed> keyed;
     keyed.reserve(order.size());
@@ -180,9 +181,8 @@ void TDataSet::Impl::sortOrder() {
             keyed.push_back({quint64(col.ints[size_t(slot)]) ^ (quint64(1) << 63), slot, true});
             continue;
         }
-        const QString& t = col.texts[size_t(slot)];
         quint64 key;
-        const bool whole = packTextKey(t, latin1, key);
+        const bool whole = packTextKey(col.texts.at(size_t(slot)), latin1, key);
         keyed.push_back({key, slot, whole});
     }
     std::sort(keyed.begin(), keyed.end(), [this, single](const Keyed& a, const Keyed& b) {
@@ -339,7 +339,7 @@ bool TDataSet::Impl::packKey(const TCell& value, quint64& out, bool* exact) cons
     } else if (data.column(indexFields[0]).storage == TStorageClass::Int) {
         out = quint64(value.i) ^ (quint64(1) << 63);
     } else {
-        whole = packTextKey(value.t, keysLatin1, out);
+        whole = packTextKey(QStringView(value.t), keysLatin1, out);
         if (!whole && keysLatin1 && out == 0)
             return false;
     }
@@ -351,15 +351,16 @@ bool TDataSet::Impl::packKey(const TCell& value, quint64& out, bool* exact) cons
 
 bool TDataSet::Impl::keyOfSlot(int slot, quint64& out) const {
     const TColumn& col = data.column(indexFields[0]);
-    TCell cell;
-    cell.null = col.isNull[size_t(slot)] != 0;
-    if (!cell.null) {
-        if (col.storage == TStorageClass::Int)
+    if (col.isNull[size_t(slot)] || col.storage == TStorageClass::Int) {
+        TCell cell;
+        cell.null = col.isNull[size_t(slot)] != 0;
+        if (!cell.null)
             cell.i = col.ints[size_t(slot)];
-        else
-            cell.t = col.texts[size_t(slot)];
+        return packKey(cell, out);
     }
-    return packKey(cell, out);
+    // The text is packed where it is stored, as packKey packs a text.
+    const bool whole = packTextKey(col.texts.at(size_t(slot)), keysLatin1, out);
+    return whole || !keysLatin1 || out != 0;
 }
 
 void TDataSet::Impl::keysInsert(size_t pos, int slot) {

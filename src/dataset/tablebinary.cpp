@@ -45,13 +45,11 @@ public:
             m_pos += size;
         }
     }
-    void text(const QString& s) {
+    void text(TTextView s) {
         const qsizetype worst = s.size() * 3;
         if (worst > tableFileChunk / 4) {
             QByteArray utf8(worst, Qt::Uninitialized);
-            utf8.truncate(
-                encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), utf8.data()) -
-                utf8.constData());
+            utf8.truncate(encodeText(s, utf8.data()) - utf8.constData());
             bytes(utf8.constData(), utf8.size());
             return;
         }
@@ -59,10 +57,10 @@ public:
     }
     // Encodes s with its length at p, which has room for 3 + 3 * s.size() bytes (less than 2^21);
     // returns the end.
-    static char* textAt(char* p, const QString& s) {
+    static char* textAt(char* p, TTextView s) {
         // Encoded in place behind a one-byte length, which nearly every text needs; a longer text
         // moves up by the one or two bytes more that its length takes.
-        char* end = encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), p + 1);
+        char* end = encodeText(s, p + 1);
         const qsizetype length = end - p - 1;
         if (length < 0x80) {
             *p = char(length);
@@ -119,6 +117,33 @@ public:
         }
         *p++ = char(v);
         return p;
+    }
+    static char* encodeText(TTextView s, char* out) {
+        if (s.isLatin1())
+            return encodeLatin1(reinterpret_cast<const uchar*>(s.latin1().data()), s.size(), out);
+        return encodeUtf8(s.utf16().utf16(), s.size(), out);
+    }
+    // Latin-1 to UTF-8: ASCII eight bytes a step, every other character in two bytes.
+    static char* encodeLatin1(const uchar* s, qsizetype n, char* out) {
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 x;
+            std::memcpy(&x, s + i, 8);
+            if (x & 0x8080808080808080ull)
+                break;
+            std::memcpy(out, &x, 8);
+            out += 8;
+        }
+        for (; i < n; ++i) {
+            const uchar c = s[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+            } else {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
     }
     // QString::toUtf8 would allocate once per value; this writes into the buffer. An unpaired
     // surrogate becomes U+FFFD. Runs of ASCII, nearly all of a plan's text, go eight units a step.
@@ -294,7 +319,7 @@ void writeRowByValue(TBinaryOut& out, const TTableData& data, int slot, qint64 p
             out.f64(c->floats[size_t(slot)]);
             break;
         case TStorageClass::Text:
-            out.text(c->texts[size_t(slot)]);
+            out.text(c->texts.at(size_t(slot)));
             break;
         case TStorageClass::Bytes:
             out.bytes(c->blobs[size_t(slot)].constData(), c->blobs[size_t(slot)].size());
@@ -349,11 +374,11 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
         if (r + ahead < end)
             for (const TColumn* c : layout.sized)
                 if (c->storage == TStorageClass::Text)
-                    __builtin_prefetch(c->texts[size_t(rows[r + ahead])].constData());
+                    __builtin_prefetch(c->texts.address(size_t(rows[r + ahead])));
         // The most bytes the row can take; a row that fits is written through one pointer.
         qsizetype worst = layout.fixedRoom;
         for (const TColumn* c : layout.sized)
-            worst += c->storage == TStorageClass::Text ? 3 + 3 * c->texts[slot].size()
+            worst += c->storage == TStorageClass::Text ? 3 + 3 * c->texts.at(slot).size()
                                                        : 10 + c->blobs[slot].size();
         if (worst > rowRoom) {
             writeRowByValue(out, data, int(slot), previousId, columns, bitmap);
@@ -390,7 +415,7 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
                 break;
             }
             case TStorageClass::Text:
-                p = TBinaryOut::textAt(p, c.texts[slot]);
+                p = TBinaryOut::textAt(p, c.texts.at(slot));
                 break;
             case TStorageClass::Bytes: {
                 const QByteArray& b = c.blobs[slot];
@@ -418,7 +443,7 @@ void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector
     out.u32(quint32(fieldCount));
     for (int f = 0; f < fieldCount; ++f) {
         const TFieldDef& def = defs[f];
-        out.text(def.Name);
+        out.text(QStringView(def.Name));
         out.u8(quint8(def.DataType));
         out.u32(quint32(qMax(0, def.Size)));
         out.u32(quint32(qMax(0, def.Precision)));
@@ -538,7 +563,8 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
             case TStorageClass::Text: {
                 qsizetype length;
                 const char* s = in.span(length);
-                c.texts[slot] = tableText(s, length);
+                if (!c.texts.setUtf8(slot, s, length))
+                    c.texts.set(slot, QStringView(tableText(s, length)));
                 break;
             }
             case TStorageClass::Bytes: {

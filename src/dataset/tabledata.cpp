@@ -1,7 +1,12 @@
 #include "dataset/tabledata.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -10,7 +15,313 @@ quint64 newLayoutStamp() {
     return ++last;
 }
 
+int varintSize(quint64 v) {
+    int n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+char* putVarint(char* p, quint64 v) {
+    while (v >= 0x80) {
+        *p++ = char(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+    return p;
+}
+
+// Whether all units of s are below 256: eight at a time through two 64-bit words.
+bool fitsLatin1(QStringView s) {
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 4, 8);
+        if ((a | b) & 0xFF00FF00FF00FF00ull)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] > 0xFF)
+            return false;
+    return true;
+}
+
+// The number of Latin-1 characters of well-formed UTF-8 whose characters are all below U+0100;
+// -1 for any other text.
+qsizetype latin1SizeOfUtf8(const uchar* s, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, s + i, 8);
+        if (x & 0x8080808080808080ull)
+            break;
+    }
+    qsizetype units = i;
+    while (i < n) {
+        const uchar b = s[i];
+        if (b < 0x80) {
+            ++i;
+        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            return -1;
+        }
+        ++units;
+    }
+    return units;
+}
+
 } // namespace
+
+// --- TTextColumn
+
+TTextColumn::TTextColumn(const TTextColumn& other)
+    : m_at32(other.m_at32), m_at64(other.m_at64), m_big(other.m_big), m_used(other.m_used),
+      m_capacity(other.m_used), m_liveBytes(other.m_liveBytes), m_wideCount(other.m_wideCount) {
+    if (other.m_arena) {
+        m_arena = static_cast<char*>(std::malloc(m_used));
+        if (!m_arena)
+            throw std::bad_alloc();
+        std::memcpy(m_arena, other.m_arena, m_used);
+    }
+}
+
+TTextColumn::TTextColumn(TTextColumn&& other) noexcept
+    : m_at32(std::move(other.m_at32)), m_at64(std::move(other.m_at64)), m_big(other.m_big),
+      m_arena(other.m_arena), m_used(other.m_used), m_capacity(other.m_capacity),
+      m_liveBytes(other.m_liveBytes), m_wideCount(other.m_wideCount) {
+    other.m_at32.clear();
+    other.m_at64.clear();
+    other.m_big = false;
+    other.m_arena = nullptr;
+    other.m_used = 1;
+    other.m_capacity = 0;
+    other.m_liveBytes = 0;
+    other.m_wideCount = 0;
+}
+
+TTextColumn& TTextColumn::operator=(const TTextColumn& other) {
+    if (this != &other)
+        *this = TTextColumn(other);
+    return *this;
+}
+
+TTextColumn& TTextColumn::operator=(TTextColumn&& other) noexcept {
+    if (this != &other) {
+        std::free(m_arena);
+        m_at32 = std::move(other.m_at32);
+        m_at64 = std::move(other.m_at64);
+        m_big = other.m_big;
+        m_arena = other.m_arena;
+        m_used = other.m_used;
+        m_capacity = other.m_capacity;
+        m_liveBytes = other.m_liveBytes;
+        m_wideCount = other.m_wideCount;
+        other.m_at32.clear();
+        other.m_at64.clear();
+        other.m_big = false;
+        other.m_arena = nullptr;
+        other.m_used = 1;
+        other.m_capacity = 0;
+        other.m_liveBytes = 0;
+        other.m_wideCount = 0;
+    }
+    return *this;
+}
+
+TTextColumn::~TTextColumn() {
+    std::free(m_arena);
+}
+
+quint64 TTextColumn::readLongPrefix(const uchar*& p) {
+    // The first byte was read already; p points behind it.
+    quint64 v = p[-1] & 0x7F;
+    for (int shift = 7;; shift += 7) {
+        const uchar b = *p++;
+        v |= quint64(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
+}
+
+size_t TTextColumn::footprint(quint64 offset, bool& wide) const {
+    const uchar* start = reinterpret_cast<const uchar*>(m_arena) + offset;
+    const uchar* p = start;
+    quint64 prefix = *p++;
+    if (prefix >= 0x80)
+        prefix = readLongPrefix(p);
+    wide = (prefix & 1) != 0;
+    return size_t(p - start) + size_t(prefix >> 1) * (wide ? 2 : 1);
+}
+
+void TTextColumn::append() {
+    if (m_big)
+        m_at64.push_back(0);
+    else
+        m_at32.push_back(0);
+}
+
+void TTextColumn::reserve(size_t count) {
+    if (m_big)
+        m_at64.reserve(count);
+    else
+        m_at32.reserve(count);
+}
+
+void TTextColumn::truncate(size_t count) {
+    if (m_big)
+        m_at64.resize(count);
+    else
+        m_at32.resize(count);
+    collectGarbage();
+}
+
+void TTextColumn::release(size_t slot) {
+    const quint64 offset = entry(slot);
+    if (offset == 0)
+        return;
+    bool wide = false;
+    m_liveBytes -= footprint(offset, wide);
+    m_wideCount -= wide ? 1 : 0;
+    setEntry(slot, 0);
+}
+
+void TTextColumn::grow(size_t need) {
+    const size_t end = m_used + need;
+    if (end < m_used)
+        throw std::bad_alloc();
+    if (!m_big && end - 1 > std::numeric_limits<quint32>::max()) {
+        m_at64.assign(m_at32.begin(), m_at32.end());
+        m_at32.clear();
+        m_at32.shrink_to_fit();
+        m_big = true;
+    }
+    if (end <= m_capacity)
+        return;
+    // Large blocks come straight from the system, so growing moves pages instead of copying them
+    // and the spare room stays untouched until it is written.
+    size_t capacity = std::max<size_t>({end, m_capacity + m_capacity / 2, 64});
+    char* arena = static_cast<char*>(std::realloc(m_arena, capacity));
+    if (!arena) {
+        capacity = end;
+        arena = static_cast<char*>(std::realloc(m_arena, capacity));
+        if (!arena)
+            throw std::bad_alloc();
+    }
+    m_arena = arena;
+    m_capacity = capacity;
+}
+
+char* TTextColumn::place(size_t slot, qsizetype units, bool wide) {
+    const quint64 prefix = (quint64(units) << 1) | (wide ? 1 : 0);
+    const size_t prefixSize = size_t(varintSize(prefix));
+    const size_t pad = wide && ((m_used + prefixSize) & 1) ? 1 : 0;
+    const size_t bytes = size_t(units) * (wide ? 2 : 1);
+    grow(pad + prefixSize + bytes);
+    const size_t offset = m_used + pad;
+    char* p = putVarint(m_arena + offset, prefix);
+    m_used = offset + prefixSize + bytes;
+    release(slot);
+    setEntry(slot, offset);
+    m_liveBytes += prefixSize + bytes;
+    m_wideCount += wide ? 1 : 0;
+    return p;
+}
+
+void TTextColumn::set(size_t slot, TTextView text) {
+    const qsizetype units = text.size();
+    if (units == 0) {
+        release(slot);
+    } else if (text.isLatin1()) {
+        const char* src = text.latin1().data();
+        // The text may live in the arena, which placing can move.
+        const bool inside = m_arena && src >= m_arena && src < m_arena + m_used;
+        const size_t from = inside ? size_t(src - m_arena) : 0;
+        char* p = place(slot, units, false);
+        std::memcpy(p, inside ? m_arena + from : src, size_t(units));
+    } else if (fitsLatin1(text.utf16())) {
+        const char16_t* src = text.utf16().utf16();
+        char* p = place(slot, units, false); // a UTF-16 text held here is never Latin-1
+        for (qsizetype i = 0; i < units; ++i)
+            p[i] = char(src[i]);
+    } else {
+        const char* src = reinterpret_cast<const char*>(text.utf16().utf16());
+        const bool inside = m_arena && src >= m_arena && src < m_arena + m_used;
+        const size_t from = inside ? size_t(src - m_arena) : 0;
+        char* p = place(slot, units, true);
+        std::memcpy(p, inside ? m_arena + from : src, size_t(units) * 2);
+    }
+    collectGarbage();
+}
+
+bool TTextColumn::setUtf8(size_t slot, const char* utf8, qsizetype size) {
+    const uchar* s = reinterpret_cast<const uchar*>(utf8);
+    const qsizetype units = latin1SizeOfUtf8(s, size);
+    if (units < 0)
+        return false;
+    if (units == 0) {
+        release(slot);
+        collectGarbage();
+        return true;
+    }
+    char* p = place(slot, units, false);
+    if (units == size) {
+        std::memcpy(p, utf8, size_t(size));
+    } else {
+        for (qsizetype i = 0; i < size; ++i) {
+            const uchar b = s[i];
+            if (b < 0x80) {
+                *p++ = char(b);
+            } else {
+                *p++ = char(((b & 0x03) << 6) | (s[i + 1] & 0x3F));
+                ++i;
+            }
+        }
+    }
+    collectGarbage();
+    return true;
+}
+
+void TTextColumn::collectGarbage() {
+    if (m_liveBytes == 0) {
+        m_used = 1;
+        return;
+    }
+    const size_t garbage = m_used - 1 - m_liveBytes;
+    if (garbage <= m_liveBytes || garbage < 4096)
+        return;
+    // Copies the texts in slot order into a fresh arena with a quarter of room to spare.
+    const size_t capacity = 1 + m_liveBytes + m_wideCount + m_liveBytes / 4 + 64;
+    char* arena = static_cast<char*>(std::malloc(capacity));
+    if (!arena)
+        return; // the garbage stays; the texts are intact
+    size_t used = 1;
+    const size_t n = size();
+    for (size_t slot = 0; slot < n; ++slot) {
+        const quint64 offset = entry(slot);
+        if (offset == 0)
+            continue;
+        bool wide = false;
+        const size_t bytes = footprint(offset, wide);
+        if (wide) {
+            // Keeps the units at an even offset: the prefix ends where they begin.
+            const size_t prefixSize = bytes - size_t(at(slot).size()) * 2;
+            used += (used + prefixSize) & 1;
+        }
+        std::memcpy(arena + used, m_arena + offset, bytes);
+        setEntry(slot, used);
+        used += bytes;
+    }
+    std::free(m_arena);
+    m_arena = arena;
+    m_used = used;
+    m_capacity = capacity;
+}
 
 TStorageClass storageClassOf(TFieldType type) {
     switch (type) {
@@ -97,7 +408,7 @@ int TTableData::appendSlot(qint64 id) {
             c.floats.push_back(0.0);
             break;
         case TStorageClass::Text:
-            c.texts.emplace_back();
+            c.texts.append();
             break;
         case TStorageClass::Bytes:
             c.blobs.emplace_back();
@@ -114,7 +425,7 @@ void TTableData::kill(int slot) {
         // Release the heavy payload at once; the slot itself goes at the next compact().
         for (TColumn& c : m_columns) {
             if (c.storage == TStorageClass::Text)
-                c.texts[slot] = QString();
+                c.texts.clear(size_t(slot));
             else if (c.storage == TStorageClass::Bytes)
                 c.blobs[slot] = QByteArray();
         }
@@ -143,7 +454,7 @@ std::vector<int> TTableData::compact() {
                     c.floats[w] = c.floats[r];
                     break;
                 case TStorageClass::Text:
-                    c.texts[w] = std::move(c.texts[r]);
+                    c.texts.moveSlot(size_t(w), size_t(r));
                     break;
                 case TStorageClass::Bytes:
                     c.blobs[w] = std::move(c.blobs[r]);
@@ -165,7 +476,7 @@ std::vector<int> TTableData::compact() {
             c.floats.resize(w);
             break;
         case TStorageClass::Text:
-            c.texts.resize(w);
+            c.texts.truncate(size_t(w));
             break;
         case TStorageClass::Bytes:
             c.blobs.resize(w);
@@ -180,7 +491,7 @@ void TTableData::setNull(int slot, int f) {
     TColumn& c = m_columns[f];
     c.isNull[slot] = 1;
     if (c.storage == TStorageClass::Text)
-        c.texts[slot] = QString();
+        c.texts.clear(size_t(slot));
     else if (c.storage == TStorageClass::Bytes)
         c.blobs[slot] = QByteArray();
     else if (c.storage == TStorageClass::Int)
@@ -199,8 +510,8 @@ void TTableData::setFloat(int slot, int f, double v) {
     m_columns[f].isNull[slot] = 0;
 }
 
-void TTableData::setText(int slot, int f, const QString& v) {
-    m_columns[f].texts[slot] = v;
+void TTableData::setText(int slot, int f, TTextView v) {
+    m_columns[f].texts.set(size_t(slot), v);
     m_columns[f].isNull[slot] = 0;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dataset/field.h"
+#include "dataset/textview.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,12 +16,88 @@ enum class TStorageClass { Int, Float, Text, Bytes };
 // types -> Text; ftBlob -> Bytes.
 TStorageClass storageClassOf(TFieldType type);
 
+// The texts of one column, one per slot. The characters of all texts share one arena: per text a
+// length prefix (a variable-length number, units * 2, plus 1 for UTF-16) and its units, as Latin-1
+// bytes when every character is below U+0100, else as UTF-16 at an even offset. A slot holds the
+// arena offset of its text (32 bits while the arena is below 4 GB); offset 0 is the empty text.
+// Writing a text appends it and leaves the one it replaces as garbage, reclaimed once the garbage
+// outgrows the live texts. A view from at() stays valid until the column is written.
+class TTextColumn {
+public:
+    TTextColumn() = default;
+    TTextColumn(const TTextColumn& other);
+    TTextColumn(TTextColumn&& other) noexcept;
+    TTextColumn& operator=(const TTextColumn& other);
+    TTextColumn& operator=(TTextColumn&& other) noexcept;
+    ~TTextColumn();
+
+    size_t size() const { return m_big ? m_at64.size() : m_at32.size(); }
+    TTextView at(size_t slot) const {
+        const quint64 offset = entry(slot);
+        if (offset == 0)
+            return TTextView();
+        const uchar* p = reinterpret_cast<const uchar*>(m_arena) + offset;
+        quint64 prefix = *p++;
+        if (prefix >= 0x80)
+            prefix = readLongPrefix(p);
+        const qsizetype units = qsizetype(prefix >> 1);
+        if (prefix & 1)
+            return TTextView(QStringView(reinterpret_cast<const char16_t*>(p), units));
+        return TTextView(QLatin1StringView(reinterpret_cast<const char*>(p), units));
+    }
+    // Where the characters of the slot's text start, to fetch them ahead of reading.
+    const void* address(size_t slot) const { return m_arena ? m_arena + entry(slot) : nullptr; }
+    // True while no text holds a character above U+00FF.
+    bool allLatin1() const { return m_wideCount == 0; }
+
+    void append(); // one more slot, with the empty text
+    void reserve(size_t count);
+    // text may be a view into this column.
+    void set(size_t slot, TTextView text);
+    // Stores a UTF-8 text when every character of it is below U+0100 and it is well-formed;
+    // false otherwise, leaving the slot as it was.
+    bool setUtf8(size_t slot, const char* utf8, qsizetype size);
+    void clear(size_t slot) { set(slot, TTextView()); }
+    // For compaction: slot `to` takes the text of slot `from`, whose entry is left as it is. What
+    // `to` held is dropped without being released, so it must be empty or held by another slot.
+    void moveSlot(size_t to, size_t from) { setEntry(to, entry(from)); }
+    // Keeps the first count slots; those dropped must be empty or held by a kept slot.
+    void truncate(size_t count);
+
+private:
+    quint64 entry(size_t slot) const { return m_big ? m_at64[slot] : m_at32[slot]; }
+    void setEntry(size_t slot, quint64 offset) {
+        if (m_big)
+            m_at64[slot] = offset;
+        else
+            m_at32[slot] = quint32(offset);
+    }
+    static quint64 readLongPrefix(const uchar*& p);
+    // The bytes the text at offset takes, prefix included; adds 1 to *wide for a UTF-16 one.
+    size_t footprint(quint64 offset, bool& wide) const;
+    void release(size_t slot);
+    // Room for need more bytes behind m_used; may move the arena and widen the entries.
+    void grow(size_t need);
+    // Writes prefix and room for the units behind m_used; returns where the units go.
+    char* place(size_t slot, qsizetype units, bool wide);
+    void collectGarbage();
+
+    std::vector<quint32> m_at32;
+    std::vector<quint64> m_at64;
+    bool m_big = false;
+    char* m_arena = nullptr; // malloc'd; m_arena[0] belongs to the empty text and is never read
+    size_t m_used = 1;
+    size_t m_capacity = 0;
+    size_t m_liveBytes = 0; // bytes of the texts slots hold, prefixes included
+    size_t m_wideCount = 0; // slots holding a UTF-16 text
+};
+
 struct TColumn {
     TFieldType type = ftUnknown;
     TStorageClass storage = TStorageClass::Int;
     std::vector<qint64> ints;
     std::vector<double> floats;
-    std::vector<QString> texts;
+    TTextColumn texts;
     std::vector<QByteArray> blobs;
     std::vector<uint8_t> isNull; // 1 = null; one entry per slot
 };
@@ -63,11 +140,13 @@ public:
     void setNull(int slot, int f);
     qint64 intAt(int slot, int f) const { return m_columns[f].ints[slot]; }
     double floatAt(int slot, int f) const { return m_columns[f].floats[slot]; }
-    const QString& textAt(int slot, int f) const { return m_columns[f].texts[slot]; }
+    // Valid until the column is written.
+    TTextView textAt(int slot, int f) const { return m_columns[f].texts.at(size_t(slot)); }
     const QByteArray& bytesAt(int slot, int f) const { return m_columns[f].blobs[slot]; }
     void setInt(int slot, int f, qint64 v);
     void setFloat(int slot, int f, double v);
-    void setText(int slot, int f, const QString& v);
+    void setText(int slot, int f, TTextView v); // v may be a view into this table
+    void setText(int slot, int f, const QString& v) { setText(slot, f, TTextView(QStringView(v))); }
     void setBytes(int slot, int f, const QByteArray& v);
 
 private:

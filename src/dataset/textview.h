@@ -1,0 +1,74 @@
+// A text read in place where it is stored: Latin-1 bytes when every character is below U+0100,
+// else UTF-16 code units. Either way its units are the text's UTF-16 code units, so sizes,
+// positions and the code-unit order are the same as those of the QString it stands for.
+#pragma once
+
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
+#include <cstring>
+
+class TTextView {
+public:
+    constexpr TTextView() = default;
+    constexpr TTextView(QStringView s) : m_data(s.utf16()), m_size(s.size()), m_latin1(false) {}
+    constexpr TTextView(QLatin1StringView s) : m_data(s.data()), m_size(s.size()), m_latin1(true) {}
+
+    bool isLatin1() const { return m_latin1; }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    // Only for the matching form.
+    QLatin1StringView latin1() const { return QLatin1StringView(static_cast<const char*>(m_data), m_size); }
+    QStringView utf16() const { return QStringView(static_cast<const char16_t*>(m_data), m_size); }
+    char16_t at(qsizetype i) const {
+        return m_latin1 ? char16_t(static_cast<const uchar*>(m_data)[i])
+                        : static_cast<const char16_t*>(m_data)[i];
+    }
+    QString toString() const { return m_latin1 ? QString(latin1()) : utf16().toString(); }
+    // Calls f with the QLatin1StringView or the QStringView.
+    template <class F> decltype(auto) visit(F&& f) const { return m_latin1 ? f(latin1()) : f(utf16()); }
+
+    // Negative, zero or positive; case-sensitive is plain code-unit order.
+    int compare(TTextView other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        if (cs == Qt::CaseSensitive && m_latin1 && other.m_latin1) {
+            const qsizetype n = m_size < other.m_size ? m_size : other.m_size;
+            const int c = n ? std::memcmp(m_data, other.m_data, size_t(n)) : 0;
+            return c != 0 ? c : (m_size < other.m_size ? -1 : (m_size > other.m_size ? 1 : 0));
+        }
+        return visit([&](auto a) { return other.visit([&](auto b) { return a.compare(b, cs); }); });
+    }
+    bool operator==(TTextView other) const { return m_size == other.m_size && sameUnits(0, other); }
+    bool operator!=(TTextView other) const { return !(*this == other); }
+    // Whether the units from position at on are those of part; at + part.size() <= size().
+    bool sameUnits(qsizetype at, TTextView part) const {
+        if (part.m_size == 0)
+            return true;
+        if (m_latin1 == part.m_latin1)
+            return std::memcmp(static_cast<const char*>(m_data) + at * unitBytes(), part.m_data,
+                               size_t(part.m_size) * unitBytes()) == 0;
+        for (qsizetype i = 0; i < part.m_size; ++i)
+            if (this->at(at + i) != part.at(i))
+                return false;
+        return true;
+    }
+    bool startsWith(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        if (cs == Qt::CaseSensitive)
+            return m_size >= part.m_size && sameUnits(0, part);
+        return visit([&](auto a) { return part.visit([&](auto b) { return a.startsWith(b, cs); }); });
+    }
+    bool endsWith(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        if (cs == Qt::CaseSensitive)
+            return m_size >= part.m_size && sameUnits(m_size - part.m_size, part);
+        return visit([&](auto a) { return part.visit([&](auto b) { return a.endsWith(b, cs); }); });
+    }
+    bool contains(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto a) { return part.visit([&](auto b) { return a.contains(b, cs); }); });
+    }
+
+private:
+    size_t unitBytes() const { return m_latin1 ? 1 : 2; }
+
+    const void* m_data = "";
+    qsizetype m_size = 0;
+    bool m_latin1 = true;
+};
