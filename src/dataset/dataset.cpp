@@ -57,7 +57,7 @@ void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
         TColumn& dst = to.column(f);
         switch (src.storage) {
         case TStorageClass::Int:
-            dst.ints[size_t(toSlot)] = src.ints[size_t(fromSlot)];
+            dst.ints.set(size_t(toSlot), src.ints[size_t(fromSlot)]);
             break;
         case TStorageClass::Float:
             dst.floats[size_t(toSlot)] = src.floats[size_t(fromSlot)];

@@ -1,6 +1,7 @@
 // Record order, filter and search of TDataSet.
 #include "dataset/dataset.h"
 #include "dataset/datasetimpl.h"
+#include "dataset/keysort.h"
 
 #include <algorithm>
 #include <cstring>
@@ -161,48 +162,34 @@ void TDataSet::Impl::sortOrder() {
     // integer, or a text's first code units and its capped length (see packTextKey): seven units
     // of 8 bits when every text of the column is Latin-1, else three of 16. Equal keys of texts
     // that the key holds whole are equal texts; only other ties look at the records. Nulls go
-    // first, by slot.
-    struct Keyed {
-        quint64 key;
-        int slot;
-        bool whole;
-    };
+    // first, by slot. The keys are sorted together with `order` in place.
     const bool latin1 = col.storage != TStorageClass::Text || col.texts.allLatin1();
     const bool single = indexFields.size() == 1;
-    std::vector<Keyed> keyed;
-    keyed.reserve(order.size());
-    std::vector<int> nulls;
-    for (int slot : order) {
-        if (col.isNull[size_t(slot)]) {
-            nulls.push_back(slot);
-            continue;
-        }
-        if (col.storage == TStorageClass::Int) {
-            keyed.push_back({quint64(col.ints[size_t(slot)]) ^ (quint64(1) << 63), slot, true});
-            continue;
-        }
-        quint64 key;
-        const bool whole = packTextKey(col.texts.at(size_t(slot)), latin1, key);
-        keyed.push_back({key, slot, whole});
+    const auto firstKeyed = std::partition(order.begin(), order.end(),
+                                           [&col](int slot) { return bool(col.isNull[size_t(slot)]); });
+    const size_t nulls = size_t(firstKeyed - order.begin());
+    std::sort(order.begin(), firstKeyed, [this](int a, int b) { return compareSlots(a, b) < 0; });
+    keys.assign(order.size(), 0);
+    for (size_t i = nulls; i < order.size(); ++i) {
+        const size_t slot = size_t(order[i]);
+        if (col.storage == TStorageClass::Int)
+            keys[i] = quint64(col.ints[slot]) ^ (quint64(1) << 63);
+        else
+            packTextKey(col.texts.at(slot), latin1, keys[i]);
     }
-    std::sort(keyed.begin(), keyed.end(), [this, single](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (single && a.whole && b.whole)
-            return a.slot < b.slot;
-        return compareSlots(a.slot, b.slot) < 0;
-    });
-    std::sort(nulls.begin(), nulls.end(), [this](int a, int b) { return compareSlots(a, b) < 0; });
-    size_t w = 0;
-    for (int slot : nulls)
-        order[w++] = slot;
-    for (const Keyed& k : keyed)
-        order[w++] = k.slot;
+    // Whether a key holds its text whole, read from the capped length in its lowest unit.
+    const quint64 lengthMask = latin1 ? 0xFF : 0xFFFF;
+    const quint64 wholeBelow = latin1 ? 8 : 4;
+    const bool ints = col.storage == TStorageClass::Int;
+    sortPairs(keys.data() + nulls, order.data() + nulls, order.size() - nulls,
+              [&](quint64 ka, int a, quint64 kb, int b) {
+                  if (ka != kb)
+                      return ka < kb;
+                  if (single && (ints || (ka & lengthMask) < wholeBelow))
+                      return a < b;
+                  return compareSlots(a, b) < 0;
+              });
     keysLatin1 = latin1;
-    keys.assign(nulls.size(), 0);
-    keys.reserve(order.size());
-    for (const Keyed& k : keyed)
-        keys.push_back(k.key);
     keysValid = true;
 }
 

@@ -55,8 +55,8 @@ public:
         }
         m_pos = textAt(room(3 + worst), s) - m_buf.get();
     }
-    // Encodes s with its length at p, which has room for 3 + 3 * s.size() bytes (less than 2^21);
-    // returns the end.
+    // Encodes s with its length at p, which has room for 3 + 3 * s.size() bytes, 3 + 2 * s.size()
+    // for a Latin-1 one (less than 2^21); returns the end.
     static char* textAt(char* p, TTextView s) {
         // Encoded in place behind a one-byte length, which nearly every text needs; a longer text
         // moves up by the one or two bytes more that its length takes.
@@ -337,8 +337,8 @@ struct TRowLayout {
     int fieldCount = 0;
     int bitmapBytes = 0;
     std::vector<const TColumn*> columns;
-    std::vector<const uint8_t*> nulls;
-    std::vector<const TColumn*> sized; // texts and blobs: their room depends on the value
+    std::vector<const std::vector<bool>*> nulls;
+    std::vector<int> sized; // texts and blobs: their room depends on the value
     qsizetype fixedRoom = 0;
 
     explicit TRowLayout(const TTableData& data)
@@ -348,9 +348,9 @@ struct TRowLayout {
         for (int f = 0; f < fieldCount; ++f) {
             const TColumn* c = &data.column(f);
             columns[size_t(f)] = c;
-            nulls[size_t(f)] = c->isNull.data();
+            nulls[size_t(f)] = &c->isNull;
             if (c->storage == TStorageClass::Text || c->storage == TStorageClass::Bytes)
-                sized.push_back(c);
+                sized.push_back(f);
             else
                 fixedRoom += 10;
         }
@@ -363,8 +363,9 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
     const int fieldCount = layout.fieldCount;
     const int bitmapBytes = layout.bitmapBytes;
     const std::vector<const TColumn*>& columns = layout.columns;
-    const std::vector<const uint8_t*>& nulls = layout.nulls;
+    const std::vector<const std::vector<bool>*>& nulls = layout.nulls;
     std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
+    std::vector<TTextView> texts(static_cast<size_t>(fieldCount)); // the row's texts, read once
     // The characters of a text live apart from the column; fetching those of a row a little ahead
     // keeps the encoder from waiting on memory.
     constexpr size_t ahead = 8;
@@ -372,14 +373,21 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
     for (size_t r = begin; r < end; ++r) {
         const size_t slot = size_t(rows[r]);
         if (r + ahead < end)
-            for (const TColumn* c : layout.sized)
-                if (c->storage == TStorageClass::Text)
-                    __builtin_prefetch(c->texts.address(size_t(rows[r + ahead])));
+            for (int f : layout.sized)
+                if (columns[size_t(f)]->storage == TStorageClass::Text)
+                    __builtin_prefetch(columns[size_t(f)]->texts.address(size_t(rows[r + ahead])));
         // The most bytes the row can take; a row that fits is written through one pointer.
         qsizetype worst = layout.fixedRoom;
-        for (const TColumn* c : layout.sized)
-            worst += c->storage == TStorageClass::Text ? 3 + 3 * c->texts.at(slot).size()
-                                                       : 10 + c->blobs[slot].size();
+        for (int f : layout.sized) {
+            const TColumn* c = columns[size_t(f)];
+            if (c->storage == TStorageClass::Text) {
+                const TTextView t = c->texts.at(slot);
+                texts[size_t(f)] = t;
+                worst += 3 + (t.isLatin1() ? 2 : 3) * t.size();
+            } else {
+                worst += 10 + c->blobs[slot].size();
+            }
+        }
         if (worst > rowRoom) {
             writeRowByValue(out, data, int(slot), previousId, columns, bitmap);
             previousId = data.idOf(int(slot));
@@ -391,17 +399,17 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
         if (bitmapBytes == 1) {
             unsigned b = 0;
             for (int f = 0; f < fieldCount; ++f)
-                b |= unsigned(nulls[size_t(f)][slot] != 0) << f;
+                b |= unsigned((*nulls[size_t(f)])[slot] != 0) << f;
             *p++ = char(b);
         } else {
             std::fill(bitmap.begin(), bitmap.end(), 0);
             for (int f = 0; f < fieldCount; ++f)
-                bitmap[size_t(f / 8)] |= quint8(int(nulls[size_t(f)][slot] != 0) << (f % 8));
+                bitmap[size_t(f / 8)] |= quint8(int((*nulls[size_t(f)])[slot] != 0) << (f % 8));
             std::memcpy(p, bitmap.data(), bitmap.size());
             p += bitmap.size();
         }
         for (int f = 0; f < fieldCount; ++f) {
-            if (nulls[size_t(f)][slot])
+            if ((*nulls[size_t(f)])[slot])
                 continue;
             const TColumn& c = *columns[size_t(f)];
             switch (c.storage) {
@@ -415,7 +423,7 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
                 break;
             }
             case TStorageClass::Text:
-                p = TBinaryOut::textAt(p, c.texts.at(slot));
+                p = TBinaryOut::textAt(p, texts[size_t(f)]);
                 break;
             case TStorageClass::Bytes: {
                 const QByteArray& b = c.blobs[slot];
@@ -550,11 +558,11 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
             if (quint8(bitmap[f / 8]) & (1u << (f % 8)))
                 continue;
             TColumn& c = *columns[f];
-            c.isNull[slot] = 0;
+            c.isNull[slot] = false;
             switch (c.storage) {
             case TStorageClass::Int: {
                 const qint64 v = in.zigzag();
-                c.ints[slot] = c.type == ftBoolean ? qint64(v != 0) : v;
+                c.ints.set(slot, c.type == ftBoolean ? qint64(v != 0) : v);
                 break;
             }
             case TStorageClass::Float:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -76,7 +77,83 @@ qsizetype latin1SizeOfUtf8(const uchar* s, qsizetype n) {
     return units;
 }
 
+// Arenas from this size on are pages mapped for them alone: growing one moves its pages instead of
+// copying them, untouched spare room costs nothing, and freeing returns it to the system at once.
+constexpr size_t mappedArena = size_t(256) << 10;
+
+char* allocArena(size_t capacity) {
+    void* p;
+    if (capacity >= mappedArena) {
+        p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            p = nullptr;
+    } else {
+        p = std::malloc(capacity);
+    }
+    return static_cast<char*>(p);
+}
+
+void freeArena(char* arena, size_t capacity) {
+    if (!arena)
+        return;
+    if (capacity >= mappedArena)
+        ::munmap(arena, capacity);
+    else
+        std::free(arena);
+}
+
+// The arena with the first `used` bytes kept, or null (the old one intact) when there is no memory.
+char* resizeArena(char* arena, size_t capacity, size_t used, size_t newCapacity) {
+    if (arena && capacity >= mappedArena && newCapacity >= mappedArena) {
+        void* p = ::mremap(arena, capacity, newCapacity, MREMAP_MAYMOVE);
+        return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    }
+    if (capacity < mappedArena && newCapacity < mappedArena)
+        return static_cast<char*>(std::realloc(arena, newCapacity));
+    char* fresh = allocArena(newCapacity);
+    if (fresh && arena) {
+        std::memcpy(fresh, arena, std::min(used, newCapacity));
+        freeArena(arena, capacity);
+    }
+    return fresh;
+}
+
 } // namespace
+
+// --- TIntColumn
+
+void TIntColumn::reserve(size_t count) {
+    m_reserved = count;
+    m_raw.reserve(count << m_shift);
+}
+
+void TIntColumn::widen(qint64 v) {
+    unsigned shift = m_shift;
+    qint64 lo = m_min, hi = m_max;
+    while (v < lo || v > hi) {
+        ++shift;
+        if (shift == 3) {
+            lo = std::numeric_limits<qint64>::min();
+            hi = std::numeric_limits<qint64>::max();
+        } else {
+            hi = (qint64(1) << ((8 << shift) - 1)) - 1;
+            lo = -hi - 1;
+        }
+    }
+    const size_t n = size();
+    std::vector<unsigned char> raw;
+    raw.reserve(std::max(n, m_reserved) << shift);
+    raw.resize(n << shift);
+    TIntColumn wider;
+    wider.m_shift = shift;
+    wider.m_raw = std::move(raw);
+    for (size_t slot = 0; slot < n; ++slot)
+        wider.store(slot, (*this)[slot]);
+    m_raw = std::move(wider.m_raw);
+    m_shift = shift;
+    m_min = lo;
+    m_max = hi;
+}
 
 // --- TTextColumn
 
@@ -84,7 +161,7 @@ TTextColumn::TTextColumn(const TTextColumn& other)
     : m_at32(other.m_at32), m_at64(other.m_at64), m_big(other.m_big), m_used(other.m_used),
       m_capacity(other.m_used), m_liveBytes(other.m_liveBytes), m_wideCount(other.m_wideCount) {
     if (other.m_arena) {
-        m_arena = static_cast<char*>(std::malloc(m_used));
+        m_arena = allocArena(m_used);
         if (!m_arena)
             throw std::bad_alloc();
         std::memcpy(m_arena, other.m_arena, m_used);
@@ -113,7 +190,7 @@ TTextColumn& TTextColumn::operator=(const TTextColumn& other) {
 
 TTextColumn& TTextColumn::operator=(TTextColumn&& other) noexcept {
     if (this != &other) {
-        std::free(m_arena);
+        freeArena(m_arena, m_capacity);
         m_at32 = std::move(other.m_at32);
         m_at64 = std::move(other.m_at64);
         m_big = other.m_big;
@@ -135,7 +212,7 @@ TTextColumn& TTextColumn::operator=(TTextColumn&& other) noexcept {
 }
 
 TTextColumn::~TTextColumn() {
-    std::free(m_arena);
+    freeArena(m_arena, m_capacity);
 }
 
 quint64 TTextColumn::readLongPrefix(const uchar*& p) {
@@ -203,13 +280,11 @@ void TTextColumn::grow(size_t need) {
     }
     if (end <= m_capacity)
         return;
-    // Large blocks come straight from the system, so growing moves pages instead of copying them
-    // and the spare room stays untouched until it is written.
     size_t capacity = std::max<size_t>({end, m_capacity + m_capacity / 2, 64});
-    char* arena = static_cast<char*>(std::realloc(m_arena, capacity));
+    char* arena = resizeArena(m_arena, m_capacity, m_used, capacity);
     if (!arena) {
         capacity = end;
-        arena = static_cast<char*>(std::realloc(m_arena, capacity));
+        arena = resizeArena(m_arena, m_capacity, m_used, capacity);
         if (!arena)
             throw std::bad_alloc();
     }
@@ -297,7 +372,7 @@ void TTextColumn::collectGarbage() {
         return;
     // Copies the texts in slot order into a fresh arena with a quarter of room to spare.
     const size_t capacity = 1 + m_liveBytes + m_wideCount + m_liveBytes / 4 + 64;
-    char* arena = static_cast<char*>(std::malloc(capacity));
+    char* arena = allocArena(capacity);
     if (!arena)
         return; // the garbage stays; the texts are intact
     size_t used = 1;
@@ -317,7 +392,7 @@ void TTextColumn::collectGarbage() {
         setEntry(slot, used);
         used += bytes;
     }
-    std::free(m_arena);
+    freeArena(m_arena, m_capacity);
     m_arena = arena;
     m_used = used;
     m_capacity = capacity;
@@ -352,7 +427,9 @@ void TTableData::reset(const TFieldDefs& defs) {
         m_columns[f].type = defs[f].DataType;
         m_columns[f].storage = storageClassOf(defs[f].DataType);
     }
+    m_idsImplicit = true;
     m_ids.clear();
+    m_ids.shrink_to_fit();
     m_live.clear();
     m_liveCount = 0;
     m_nextId = 1;
@@ -365,8 +442,18 @@ void TTableData::setNextId(qint64 id) {
     m_nextId = std::max(id, m_maxId + 1);
 }
 
+void TTableData::keepIds() {
+    if (!m_idsImplicit)
+        return;
+    m_ids.reserve(m_live.capacity());
+    for (size_t slot = 0; slot < m_live.size(); ++slot)
+        m_ids.push_back(qint64(slot) + 1);
+    m_idsImplicit = false;
+}
+
 void TTableData::reserve(int count) {
-    m_ids.reserve(count);
+    if (!m_idsImplicit)
+        m_ids.reserve(count);
     m_live.reserve(count);
     for (TColumn& c : m_columns) {
         c.isNull.reserve(count);
@@ -393,16 +480,19 @@ int TTableData::appendSlot(qint64 id) {
     if (id >= m_nextId)
         m_nextId = id + 1;
     m_maxId = std::max(m_maxId, id);
-    m_idsAscending = m_idsAscending && (m_ids.empty() || id > m_ids.back());
-    m_ids.push_back(id);
-    m_live.push_back(1);
+    m_idsAscending = m_idsAscending && (m_live.empty() || id > idOf(slotCount() - 1));
+    if (m_idsImplicit && id != qint64(m_live.size()) + 1)
+        keepIds();
+    if (!m_idsImplicit)
+        m_ids.push_back(id);
+    m_live.push_back(true);
     ++m_liveCount;
     // Only the vector of the column's storage class grows; the others stay empty.
     for (TColumn& c : m_columns) {
-        c.isNull.push_back(1);
+        c.isNull.push_back(true);
         switch (c.storage) {
         case TStorageClass::Int:
-            c.ints.push_back(0);
+            c.ints.append(0);
             break;
         case TStorageClass::Float:
             c.floats.push_back(0.0);
@@ -415,12 +505,12 @@ int TTableData::appendSlot(qint64 id) {
             break;
         }
     }
-    return int(m_ids.size()) - 1;
+    return slotCount() - 1;
 }
 
 void TTableData::kill(int slot) {
-    if (m_live[slot]) {
-        m_live[slot] = 0;
+    if (m_live[size_t(slot)]) {
+        m_live[size_t(slot)] = false;
         --m_liveCount;
         // Release the heavy payload at once; the slot itself goes at the next compact().
         for (TColumn& c : m_columns) {
@@ -435,6 +525,8 @@ void TTableData::kill(int slot) {
 std::vector<int> TTableData::compact() {
     m_layoutStamp = newLayoutStamp();
     const int n = slotCount();
+    if (m_liveCount != n)
+        keepIds(); // the ids of the slots behind a removed one stop matching their slot numbers
     std::vector<int> map(n, -1);
     int w = 0;
     for (int r = 0; r < n; ++r) {
@@ -442,13 +534,13 @@ std::vector<int> TTableData::compact() {
             continue;
         map[r] = w;
         if (w != r) {
-            m_ids[w] = m_ids[r];
-            m_live[w] = 1;
+            m_ids[size_t(w)] = m_ids[size_t(r)];
+            m_live[size_t(w)] = true;
             for (TColumn& c : m_columns) {
                 c.isNull[w] = c.isNull[r];
                 switch (c.storage) {
                 case TStorageClass::Int:
-                    c.ints[w] = c.ints[r];
+                    c.ints.set(size_t(w), c.ints[size_t(r)]);
                     break;
                 case TStorageClass::Float:
                     c.floats[w] = c.floats[r];
@@ -464,13 +556,14 @@ std::vector<int> TTableData::compact() {
         }
         ++w;
     }
-    m_ids.resize(w);
-    m_live.resize(w);
+    if (!m_idsImplicit)
+        m_ids.resize(size_t(w));
+    m_live.resize(size_t(w));
     for (TColumn& c : m_columns) {
         c.isNull.resize(w);
         switch (c.storage) {
         case TStorageClass::Int:
-            c.ints.resize(w);
+            c.ints.truncate(size_t(w));
             break;
         case TStorageClass::Float:
             c.floats.resize(w);
@@ -489,33 +582,33 @@ std::vector<int> TTableData::compact() {
 
 void TTableData::setNull(int slot, int f) {
     TColumn& c = m_columns[f];
-    c.isNull[slot] = 1;
+    c.isNull[size_t(slot)] = true;
     if (c.storage == TStorageClass::Text)
         c.texts.clear(size_t(slot));
     else if (c.storage == TStorageClass::Bytes)
         c.blobs[slot] = QByteArray();
     else if (c.storage == TStorageClass::Int)
-        c.ints[slot] = 0;
+        c.ints.set(size_t(slot), 0);
     else
         c.floats[slot] = 0.0;
 }
 
 void TTableData::setInt(int slot, int f, qint64 v) {
-    m_columns[f].ints[slot] = v;
-    m_columns[f].isNull[slot] = 0;
+    m_columns[f].ints.set(size_t(slot), v);
+    m_columns[f].isNull[size_t(slot)] = false;
 }
 
 void TTableData::setFloat(int slot, int f, double v) {
     m_columns[f].floats[slot] = v;
-    m_columns[f].isNull[slot] = 0;
+    m_columns[f].isNull[size_t(slot)] = false;
 }
 
 void TTableData::setText(int slot, int f, TTextView v) {
     m_columns[f].texts.set(size_t(slot), v);
-    m_columns[f].isNull[slot] = 0;
+    m_columns[f].isNull[size_t(slot)] = false;
 }
 
 void TTableData::setBytes(int slot, int f, const QByteArray& v) {
     m_columns[f].blobs[slot] = v;
-    m_columns[f].isNull[slot] = 0;
+    m_columns[f].isNull[size_t(slot)] = false;
 }

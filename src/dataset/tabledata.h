@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Which vector of a column holds a field type's values.
@@ -92,14 +93,87 @@ private:
     size_t m_wideCount = 0; // slots holding a UTF-16 text
 };
 
+// The integers of one column, one per slot, each in as few bytes (1, 2, 4 or 8) as the widest
+// value held needs; a value that does not fit widens the whole column.
+class TIntColumn {
+public:
+    size_t size() const { return m_raw.size() >> m_shift; }
+    qint64 operator[](size_t slot) const {
+        const unsigned char* p = m_raw.data() + (slot << m_shift);
+        switch (m_shift) {
+        case 0:
+            return qint8(*p);
+        case 1: {
+            qint16 v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 2: {
+            qint32 v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        default: {
+            qint64 v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        }
+    }
+    void append(qint64 v) {
+        widenFor(v);
+        m_raw.resize(m_raw.size() + (size_t(1) << m_shift));
+        store(size() - 1, v);
+    }
+    void set(size_t slot, qint64 v) {
+        widenFor(v);
+        store(slot, v);
+    }
+    void reserve(size_t count);
+    void truncate(size_t count) { m_raw.resize(count << m_shift); }
+
+private:
+    void widenFor(qint64 v) {
+        if (v < m_min || v > m_max)
+            widen(v);
+    }
+    void widen(qint64 v);
+    void store(size_t slot, qint64 v) {
+        unsigned char* p = m_raw.data() + (slot << m_shift);
+        switch (m_shift) {
+        case 0:
+            *p = (unsigned char)(qint8(v));
+            break;
+        case 1: {
+            const qint16 n = qint16(v);
+            std::memcpy(p, &n, 2);
+            break;
+        }
+        case 2: {
+            const qint32 n = qint32(v);
+            std::memcpy(p, &n, 4);
+            break;
+        }
+        default:
+            std::memcpy(p, &v, 8);
+            break;
+        }
+    }
+
+    std::vector<unsigned char> m_raw;
+    unsigned m_shift = 0; // log2 of the bytes per value
+    qint64 m_min = -128, m_max = 127;
+    size_t m_reserved = 0;
+};
+
 struct TColumn {
     TFieldType type = ftUnknown;
     TStorageClass storage = TStorageClass::Int;
-    std::vector<qint64> ints;
+    TIntColumn ints;
     std::vector<double> floats;
     TTextColumn texts;
     std::vector<QByteArray> blobs;
-    std::vector<uint8_t> isNull; // 1 = null; one entry per slot
+    std::vector<bool> isNull; // true = null; one entry per slot
 };
 
 // Slots are only ever appended; a deleted record keeps its slot with live[slot] == 0 until
@@ -113,10 +187,10 @@ public:
     TColumn& column(int f) { return m_columns[f]; }
     const TColumn& column(int f) const { return m_columns[f]; }
 
-    int slotCount() const { return int(m_ids.size()); }
+    int slotCount() const { return int(m_live.size()); }
     int liveCount() const { return m_liveCount; }
-    bool isLive(int slot) const { return m_live[slot] != 0; }
-    qint64 idOf(int slot) const { return m_ids[slot]; }
+    bool isLive(int slot) const { return m_live[size_t(slot)]; }
+    qint64 idOf(int slot) const { return m_idsImplicit ? qint64(slot) + 1 : m_ids[size_t(slot)]; }
     qint64 nextId() const { return m_nextId; }
     // True while every slot's id is larger than the one before (a table built by appending; one
     // loaded from a file that kept its records in an order of their own need not be).
@@ -136,7 +210,7 @@ public:
     std::vector<int> compact();
     void reserve(int count);
 
-    bool isNull(int slot, int f) const { return m_columns[f].isNull[slot] != 0; }
+    bool isNull(int slot, int f) const { return m_columns[f].isNull[size_t(slot)]; }
     void setNull(int slot, int f);
     qint64 intAt(int slot, int f) const { return m_columns[f].ints[slot]; }
     double floatAt(int slot, int f) const { return m_columns[f].floats[slot]; }
@@ -152,8 +226,13 @@ public:
 private:
     TFieldDefs m_defs;
     std::vector<TColumn> m_columns;
+    void keepIds(); // stores the ids one by one from now on
+
+    // While every slot's id is its slot number plus one (appended from an empty table, or loaded
+    // so), the ids are not stored.
+    bool m_idsImplicit = true;
     std::vector<qint64> m_ids;
-    std::vector<uint8_t> m_live;
+    std::vector<bool> m_live;
     int m_liveCount = 0;
     qint64 m_nextId = 1;
     qint64 m_maxId = 0; // largest id a slot took since reset()

@@ -51,17 +51,20 @@ public:
                 return false;
         return true;
     }
+    // An empty part is found in every text, the empty one included.
     bool startsWith(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
-        if (cs == Qt::CaseSensitive)
+        if (cs == Qt::CaseSensitive || part.isEmpty())
             return m_size >= part.m_size && sameUnits(0, part);
         return visit([&](auto a) { return part.visit([&](auto b) { return a.startsWith(b, cs); }); });
     }
     bool endsWith(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
-        if (cs == Qt::CaseSensitive)
+        if (cs == Qt::CaseSensitive || part.isEmpty())
             return m_size >= part.m_size && sameUnits(m_size - part.m_size, part);
         return visit([&](auto a) { return part.visit([&](auto b) { return a.endsWith(b, cs); }); });
     }
     bool contains(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        if (part.isEmpty())
+            return true;
         return visit([&](auto a) { return part.visit([&](auto b) { return a.contains(b, cs); }); });
     }
 
