@@ -128,8 +128,8 @@ TEST(IntColumn, WidensWithoutLosingEarlierValues) {
     for (qint64 v : values) {
         col.append(v);
         expected.push_back(v);
-        col.set(0, -v); // an overwrite may widen too
-        expected[0] = -v;
+        col.set(0, ~v); // an overwrite may widen too
+        expected[0] = ~v;
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(col[i], expected[i]) << "after " << v << " at " << i;
     }
