@@ -22,7 +22,8 @@ namespace {
 // few large writes and the checksum runs over large spans.
 class TBinaryOut {
 public:
-    explicit TBinaryOut(TByteSink& sink) : m_sink(sink), m_buf(new char[tableFileChunk]) {}
+    // The buffer has room for one word past its end, so that encoders may store whole words.
+    explicit TBinaryOut(TByteSink& sink) : m_sink(sink), m_buf(new char[tableFileChunk + 16]) {}
 
     void u8(quint8 v) { *room(1) = char(v), m_pos += 1; }
     void u32(quint32 v) { put(qToLittleEndian(v)); }
@@ -117,6 +118,24 @@ public:
         }
         *p++ = char(v);
         return p;
+    }
+    // As textAt, for a text of a column (see TTextColumn::readableBeyond); p may be written a word
+    // past the room for the text. A short ASCII text goes as one word.
+    static char* columnTextAt(char* p, TTextView s) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        const qsizetype n = s.size();
+        if (s.isLatin1() && n >= 1 && n <= 8) {
+            quint64 x;
+            std::memcpy(&x, s.latin1().data(), 8);
+            x &= n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+            if (!(x & 0x8080808080808080ull)) {
+                *p = char(n);
+                std::memcpy(p + 1, &x, 8);
+                return p + 1 + n;
+            }
+        }
+#endif
+        return textAt(p, s);
     }
     static char* encodeText(TTextView s, char* out) {
         if (s.isLatin1())
@@ -365,7 +384,6 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
     const std::vector<const TColumn*>& columns = layout.columns;
     const std::vector<const std::vector<bool>*>& nulls = layout.nulls;
     std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
-    std::vector<TTextView> texts(static_cast<size_t>(fieldCount)); // the row's texts, read once
     // The characters of a text live apart from the column; fetching those of a row a little ahead
     // keeps the encoder from waiting on memory.
     constexpr size_t ahead = 8;
@@ -382,7 +400,6 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
             const TColumn* c = columns[size_t(f)];
             if (c->storage == TStorageClass::Text) {
                 const TTextView t = c->texts.at(slot);
-                texts[size_t(f)] = t;
                 worst += 3 + (t.isLatin1() ? 2 : 3) * t.size();
             } else {
                 worst += 10 + c->blobs[slot].size();
@@ -401,6 +418,7 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
             for (int f = 0; f < fieldCount; ++f)
                 b |= unsigned((*nulls[size_t(f)])[slot] != 0) << f;
             *p++ = char(b);
+            bitmap[0] = quint8(b);
         } else {
             std::fill(bitmap.begin(), bitmap.end(), 0);
             for (int f = 0; f < fieldCount; ++f)
@@ -409,7 +427,7 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
             p += bitmap.size();
         }
         for (int f = 0; f < fieldCount; ++f) {
-            if ((*nulls[size_t(f)])[slot])
+            if ((bitmap[size_t(f / 8)] >> (f % 8)) & 1)
                 continue;
             const TColumn& c = *columns[size_t(f)];
             switch (c.storage) {
@@ -423,7 +441,7 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
                 break;
             }
             case TStorageClass::Text:
-                p = TBinaryOut::textAt(p, texts[size_t(f)]);
+                p = TBinaryOut::columnTextAt(p, c.texts.at(slot));
                 break;
             case TStorageClass::Bytes: {
                 const QByteArray& b = c.blobs[slot];

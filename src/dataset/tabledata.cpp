@@ -159,9 +159,10 @@ void TIntColumn::widen(qint64 v) {
 
 TTextColumn::TTextColumn(const TTextColumn& other)
     : m_at32(other.m_at32), m_at64(other.m_at64), m_big(other.m_big), m_used(other.m_used),
-      m_capacity(other.m_used), m_liveBytes(other.m_liveBytes), m_wideCount(other.m_wideCount) {
+      m_capacity(other.m_used + TTextColumn::readableBeyond), m_liveBytes(other.m_liveBytes),
+      m_wideCount(other.m_wideCount) {
     if (other.m_arena) {
-        m_arena = allocArena(m_used);
+        m_arena = allocArena(m_capacity);
         if (!m_arena)
             throw std::bad_alloc();
         std::memcpy(m_arena, other.m_arena, m_used);
@@ -269,10 +270,10 @@ void TTextColumn::release(size_t slot) {
 }
 
 void TTextColumn::grow(size_t need) {
-    const size_t end = m_used + need;
+    const size_t end = m_used + need + readableBeyond;
     if (end < m_used)
         throw std::bad_alloc();
-    if (!m_big && end - 1 > std::numeric_limits<quint32>::max()) {
+    if (!m_big && m_used + need - 1 > std::numeric_limits<quint32>::max()) {
         m_at64.assign(m_at32.begin(), m_at32.end());
         m_at32.clear();
         m_at32.shrink_to_fit();
@@ -371,7 +372,7 @@ void TTextColumn::collectGarbage() {
     if (garbage <= m_liveBytes || garbage < 4096)
         return;
     // Copies the texts in slot order into a fresh arena with a quarter of room to spare.
-    const size_t capacity = 1 + m_liveBytes + m_wideCount + m_liveBytes / 4 + 64;
+    const size_t capacity = 1 + m_liveBytes + m_wideCount + m_liveBytes / 4 + readableBeyond + 64;
     char* arena = allocArena(capacity);
     if (!arena)
         return; // the garbage stays; the texts are intact

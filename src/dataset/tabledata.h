@@ -46,6 +46,9 @@ public:
             return TTextView(QStringView(reinterpret_cast<const char16_t*>(p), units));
         return TTextView(QLatin1StringView(reinterpret_cast<const char*>(p), units));
     }
+    // The arena keeps this many bytes readable behind its last text, so that a short text may be
+    // read a whole word at a time; their values are unspecified.
+    static constexpr size_t readableBeyond = 8;
     // Where the characters of the slot's text start, to fetch them ahead of reading.
     const void* address(size_t slot) const { return m_arena ? m_arena + entry(slot) : nullptr; }
     // True while no text holds a character above U+00FF.

@@ -11,42 +11,42 @@
 class TTextView {
 public:
     constexpr TTextView() = default;
-    constexpr TTextView(QStringView s) : m_data(s.utf16()), m_size(s.size()), m_latin1(false) {}
-    constexpr TTextView(QLatin1StringView s) : m_data(s.data()), m_size(s.size()), m_latin1(true) {}
+    constexpr TTextView(QStringView s) : m_data(s.utf16()), m_form(quint64(s.size()) | utf16Form) {}
+    constexpr TTextView(QLatin1StringView s) : m_data(s.data()), m_form(quint64(s.size())) {}
 
-    bool isLatin1() const { return m_latin1; }
-    qsizetype size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
+    bool isLatin1() const { return !(m_form & utf16Form); }
+    qsizetype size() const { return qsizetype(m_form & ~utf16Form); }
+    bool isEmpty() const { return size() == 0; }
     // Only for the matching form.
-    QLatin1StringView latin1() const { return QLatin1StringView(static_cast<const char*>(m_data), m_size); }
-    QStringView utf16() const { return QStringView(static_cast<const char16_t*>(m_data), m_size); }
+    QLatin1StringView latin1() const { return QLatin1StringView(static_cast<const char*>(m_data), size()); }
+    QStringView utf16() const { return QStringView(static_cast<const char16_t*>(m_data), size()); }
     char16_t at(qsizetype i) const {
-        return m_latin1 ? char16_t(static_cast<const uchar*>(m_data)[i])
-                        : static_cast<const char16_t*>(m_data)[i];
+        return isLatin1() ? char16_t(static_cast<const uchar*>(m_data)[i])
+                          : static_cast<const char16_t*>(m_data)[i];
     }
-    QString toString() const { return m_latin1 ? QString(latin1()) : utf16().toString(); }
+    QString toString() const { return isLatin1() ? QString(latin1()) : utf16().toString(); }
     // Calls f with the QLatin1StringView or the QStringView.
-    template <class F> decltype(auto) visit(F&& f) const { return m_latin1 ? f(latin1()) : f(utf16()); }
+    template <class F> decltype(auto) visit(F&& f) const { return isLatin1() ? f(latin1()) : f(utf16()); }
 
     // Negative, zero or positive; case-sensitive is plain code-unit order.
     int compare(TTextView other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
-        if (cs == Qt::CaseSensitive && m_latin1 && other.m_latin1) {
-            const qsizetype n = m_size < other.m_size ? m_size : other.m_size;
+        if (cs == Qt::CaseSensitive && isLatin1() && other.isLatin1()) {
+            const qsizetype n = size() < other.size() ? size() : other.size();
             const int c = n ? std::memcmp(m_data, other.m_data, size_t(n)) : 0;
-            return c != 0 ? c : (m_size < other.m_size ? -1 : (m_size > other.m_size ? 1 : 0));
+            return c != 0 ? c : (size() < other.size() ? -1 : (size() > other.size() ? 1 : 0));
         }
         return visit([&](auto a) { return other.visit([&](auto b) { return a.compare(b, cs); }); });
     }
-    bool operator==(TTextView other) const { return m_size == other.m_size && sameUnits(0, other); }
+    bool operator==(TTextView other) const { return size() == other.size() && sameUnits(0, other); }
     bool operator!=(TTextView other) const { return !(*this == other); }
     // Whether the units from position at on are those of part; at + part.size() <= size().
     bool sameUnits(qsizetype at, TTextView part) const {
-        if (part.m_size == 0)
+        if (part.size() == 0)
             return true;
-        if (m_latin1 == part.m_latin1)
+        if (isLatin1() == part.isLatin1())
             return std::memcmp(static_cast<const char*>(m_data) + at * unitBytes(), part.m_data,
-                               size_t(part.m_size) * unitBytes()) == 0;
-        for (qsizetype i = 0; i < part.m_size; ++i)
+                               size_t(part.size()) * unitBytes()) == 0;
+        for (qsizetype i = 0; i < part.size(); ++i)
             if (this->at(at + i) != part.at(i))
                 return false;
         return true;
@@ -54,12 +54,12 @@ public:
     // An empty part is found in every text, the empty one included.
     bool startsWith(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
         if (cs == Qt::CaseSensitive || part.isEmpty())
-            return m_size >= part.m_size && sameUnits(0, part);
+            return size() >= part.size() && sameUnits(0, part);
         return visit([&](auto a) { return part.visit([&](auto b) { return a.startsWith(b, cs); }); });
     }
     bool endsWith(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
         if (cs == Qt::CaseSensitive || part.isEmpty())
-            return m_size >= part.m_size && sameUnits(m_size - part.m_size, part);
+            return size() >= part.size() && sameUnits(size() - part.size(), part);
         return visit([&](auto a) { return part.visit([&](auto b) { return a.endsWith(b, cs); }); });
     }
     bool contains(TTextView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
@@ -69,9 +69,10 @@ public:
     }
 
 private:
-    size_t unitBytes() const { return m_latin1 ? 1 : 2; }
+    size_t unitBytes() const { return isLatin1() ? 1 : 2; }
 
+    // Two words, so that a view travels in registers.
+    static constexpr quint64 utf16Form = quint64(1) << 63;
     const void* m_data = "";
-    qsizetype m_size = 0;
-    bool m_latin1 = true;
+    quint64 m_form = 0; // the size, with utf16Form set for UTF-16 units
 };
