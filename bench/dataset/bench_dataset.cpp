@@ -8,7 +8,7 @@
 // "memory: ours <MB> MB, sqlite <MB> MB, ratio <ours/sqlite>": the resident memory our part grew by
 // at its peak, from just before the table is built, against SQLite's own high-water mark after the
 // same work. Exits with 1 when the two engines disagree on a result.
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 
 #include <QCoreApplication>
 #include <QFile>

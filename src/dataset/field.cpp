@@ -1,6 +1,6 @@
 #include "dataset/field.h"
 #include "dataset/dataset.h"
-#include "dataset/datasetimpl.h"
+#include "dataset/dataset_p.h"
 #include "dataset/fieldvalue.h"
 
 #include <QFile>
