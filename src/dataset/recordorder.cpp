@@ -1,7 +1,7 @@
 // The record order: sorting, the visible list, the delete gap, the packed keys and the id index.
 #include "dataset/recordorder_p.h"
 
-#include "dataset/keysort.h"
+#include "dataset/keysort_p.h"
 
 #include <algorithm>
 #include <cstring>

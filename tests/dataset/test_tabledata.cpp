@@ -1,5 +1,5 @@
 #include "dataset/filterlike.h"
-#include "dataset/keysort.h"
+#include "dataset/keysort_p.h"
 #include "dataset/tabledata.h"
 
 #include <QRandomGenerator>
