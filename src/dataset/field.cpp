@@ -1,4 +1,5 @@
 #include "dataset/field.h"
+#include "common/formatting.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_p.h"
 #include "dataset/fieldvalue.h"
@@ -120,7 +121,7 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
         if (id == QMetaType::Bool)
             s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         else if (id == QMetaType::Double || id == QMetaType::Float)
-            s = floatToText(v.toDouble());
+            s = floatToStr(v.toDouble());
         else if (id == QMetaType::QDateTime)
             s = dateTimeToText(ftDateTime, daysOf(v.toDateTime()));
         if (isTextType(type) && s.size() > textWidth(f)) {
@@ -394,7 +395,7 @@ QString TField::AsString() const {
     case ftBCD:
         return currencyToText(t->intAt(slot, m_index));
     case ftFloat:
-        return floatToText(t->floatAt(slot, m_index));
+        return floatToStr(t->floatAt(slot, m_index));
     case ftDate:
     case ftTime:
     case ftDateTime:

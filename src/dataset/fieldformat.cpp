@@ -15,10 +15,6 @@ double daysOf(const QDateTime& value) {
     return toTDateTime(value);
 }
 
-QString floatToText(double value) {
-    return floatToStr(value);
-}
-
 QString currencyToText(qint64 raw) {
     return currToStr(TCurrency::fromRaw(raw));
 }

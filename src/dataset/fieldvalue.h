@@ -35,7 +35,6 @@ int compareCell(const TTableData& table, int slot, int field, const TCell& key);
 bool readDateText(const QString& text, double& out);
 
 // Texts of values as the classic AsString writes them, in the process-wide locale format.
-QString floatToText(double value);                     // 15 significant digits, no grouping
 QString currencyToText(qint64 raw);                    // up to four decimals, no grouping
 QString dateTimeToText(TFieldType type, double value); // date, time or both (time left out at midnight)
 // DisplayFormat patterns: number patterns ("#0.00", "#,##0", "0.00;-0.00;#") and date patterns.
