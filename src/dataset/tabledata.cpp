@@ -322,7 +322,8 @@ void TTextColumn::set(size_t slot, TTextView text) {
         std::memcpy(p, inside ? m_arena + from : src, size_t(units));
     } else if (fitsLatin1(text.utf16())) {
         const char16_t* src = text.utf16().utf16();
-        char* p = place(slot, units, false); // a UTF-16 text held here is never Latin-1
+        // Not a text of this arena, whose UTF-16 texts never fit Latin-1; placing cannot move it.
+        char* p = place(slot, units, false);
         for (qsizetype i = 0; i < units; ++i)
             p[i] = char(src[i]);
     } else {

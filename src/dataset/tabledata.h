@@ -77,7 +77,7 @@ private:
             m_at32[slot] = quint32(offset);
     }
     static quint64 readLongPrefix(const uchar*& p);
-    // The bytes the text at offset takes, prefix included; adds 1 to *wide for a UTF-16 one.
+    // The bytes the text at offset takes, prefix included; wide tells whether it is UTF-16.
     size_t footprint(quint64 offset, bool& wide) const;
     void release(size_t slot);
     // Room for need more bytes behind m_used; may move the arena and widen the entries.
@@ -89,7 +89,7 @@ private:
     std::vector<quint32> m_at32;
     std::vector<quint64> m_at64;
     bool m_big = false;
-    char* m_arena = nullptr; // malloc'd; m_arena[0] belongs to the empty text and is never read
+    char* m_arena = nullptr; // m_arena[0] belongs to the empty text and is never read
     size_t m_used = 1;
     size_t m_capacity = 0;
     size_t m_liveBytes = 0; // bytes of the texts slots hold, prefixes included
