@@ -1,5 +1,6 @@
 #include "dataset/field.h"
 #include "common/formatting.h"
+#include "common/msgquote.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_p.h"
 #include "dataset/fieldvalue.h"
@@ -65,7 +66,8 @@ bool intRange(TFieldType t, qint64 v) {
 }
 
 QString badValue(const TField* f, const QString& shown) {
-    return QStringLiteral("'%1' ist kein gültiger Wert für Feld '%2'").arg(shown, f->FieldName());
+    return QStringLiteral("'%1' ist kein gültiger Wert für Feld '%2'")
+        .arg(msgEscape(shown), msgEscape(f->FieldName()));
 }
 
 // Integer-class cell from a number; currency keeps ten-thousandths.
@@ -79,7 +81,8 @@ bool numberToInt(const TField* f, double v, TCell& out, QString* error) {
     if (isCurrencyType(f->DataType())) {
         if (std::fabs(v) * double(TCurrency::Scale) >= 9.2233720368547758e18) {
             if (error)
-                *error = QStringLiteral("Wert außerhalb des Bereichs für Feld '%1'").arg(f->FieldName());
+                *error = QStringLiteral("Wert außerhalb des Bereichs für Feld '%1'")
+                             .arg(msgEscape(f->FieldName()));
             return false;
         }
         raw = TCurrency::fromDouble(v).raw();
@@ -89,7 +92,7 @@ bool numberToInt(const TField* f, double v, TCell& out, QString* error) {
         if (std::fabs(v) > 9.2e18 || !intRange(f->DataType(), qint64(std::llround(v)))) {
             if (error)
                 *error = QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'")
-                             .arg(QString::number(v, 'g', 17), f->FieldName());
+                             .arg(QString::number(v, 'g', 17), msgEscape(f->FieldName()));
             return false;
         }
         raw = std::llround(v);
@@ -127,7 +130,7 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
         if (isTextType(type) && s.size() > textWidth(f)) {
             if (error)
                 *error = QStringLiteral("Der Text für Feld '%1' ist zu lang: höchstens %2 Zeichen, nicht %3")
-                             .arg(f->FieldName())
+                             .arg(msgEscape(f->FieldName()))
                              .arg(textWidth(f))
                              .arg(s.size());
             return false;
@@ -206,7 +209,7 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
                 if (!intRange(type, n)) {
                     if (error)
                         *error = QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'")
-                                     .arg(s, f->FieldName());
+                                     .arg(msgEscape(s), msgEscape(f->FieldName()));
                     return false;
                 }
                 out.null = false;
@@ -245,8 +248,9 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
         }
         if (!intRange(type, n)) {
             if (error)
-                *error =
-                    QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'").arg(n).arg(f->FieldName());
+                *error = QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'")
+                             .arg(n)
+                             .arg(msgEscape(f->FieldName()));
             return false;
         }
         out.null = false;
@@ -457,7 +461,7 @@ qint64 TField::AsLargeInt() const {
     bool ok = false;
     const qint64 v = AsString().trimmed().toLongLong(&ok);
     if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(AsString()));
+        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(msgEscape(AsString())));
     return v;
 }
 
@@ -482,7 +486,8 @@ double TField::AsFloat() const {
     }
     double v;
     if (!textToFloat(AsString().trimmed(), v))
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(AsString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(msgEscape(AsString())));
     return v;
 }
 
@@ -528,7 +533,8 @@ bool TField::AsBoolean() const {
     }
     bool b;
     if (!readBool(AsString(), b))
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Boolescher Wert").arg(AsString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' ist kein gültiger Boolescher Wert").arg(msgEscape(AsString())));
     return b;
 }
 
@@ -551,7 +557,7 @@ TDateTime TField::AsDateTime() const {
     }
     double v;
     if (!readDateText(AsString(), v))
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiges Datum").arg(AsString()));
+        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiges Datum").arg(msgEscape(AsString())));
     return v;
 }
 
@@ -633,7 +639,7 @@ void TBlobField::SaveToStream(QIODevice& out) const {
     const QByteArray bytes = AsBytes();
     if (out.write(bytes) != bytes.size())
         throw EDatabaseError(QStringLiteral("Feld '%1' konnte nicht geschrieben werden: %2")
-                                 .arg(FieldName(), out.errorString()));
+                                 .arg(msgEscape(FieldName()), out.errorString()));
 }
 
 void TBlobField::LoadFromStream(QIODevice& in) {
@@ -643,22 +649,22 @@ void TBlobField::LoadFromStream(QIODevice& in) {
 void TBlobField::SaveToFile(const QString& fileName) const {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
     SaveToStream(file);
     if (!file.commit())
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
 }
 
 void TBlobField::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht gelesen werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht gelesen werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
     SetAsBytes(bytes);
 }

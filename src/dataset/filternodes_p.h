@@ -5,7 +5,7 @@
 
 #include "dataset/filterexpr.h"
 #include "dataset/filterlike.h"
-#include "dataset/filterparse.h"
+#include "dataset/filterparse_p.h"
 
 #include <QString>
 #include <QStringView>
@@ -86,15 +86,19 @@ private:
     TFilterNodePtr m_c;
 };
 
-// "not like" keeps the rule that a null value matches no comparison.
+// "not like" keeps the rule that a comparison with a null is false: a null value, and a null
+// pattern field (p >= 0), make it false as they make "like" false.
 class TFilterNotLikeNode : public TFilterNode {
 public:
-    TFilterNotLikeNode(int f, TFilterNodePtr c) : m_f(f), m_c(std::move(c)) {}
-    bool eval(const TFilterRecord& r) const override { return !r.isNull(m_f) && !m_c->eval(r); }
+    TFilterNotLikeNode(int f, int p, TFilterNodePtr c) : m_f(f), m_p(p), m_c(std::move(c)) {}
+    bool eval(const TFilterRecord& r) const override {
+        return !r.isNull(m_f) && (m_p < 0 || !r.isNull(m_p)) && !m_c->eval(r);
+    }
     int cost() const override { return m_c->cost(); }
 
 private:
     int m_f;
+    int m_p;
     TFilterNodePtr m_c;
 };
 
