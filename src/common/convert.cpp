@@ -91,7 +91,7 @@ QString varStr(const QVariant& value) {
     case QMetaType::QString:
         return value.toString();
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return boolText(value.toBool());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::SChar:
@@ -168,6 +168,25 @@ bool strBool(const QString& text) {
     if (inList(text.toLower(), QString::fromLatin1(trueWords)))
         return true;
     return strInt(text) != 0;
+}
+
+bool readBoolWord(const QString& text, bool& out) {
+    const QString word = text.trimmed().toLower();
+    if (word.isEmpty() || word.contains(QLatin1Char(',')))
+        return false;
+    if (inList(word, QString::fromLatin1(trueWords))) {
+        out = true;
+        return true;
+    }
+    if (inList(word, QString::fromLatin1(falseWords))) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 QString floatText(double value) {

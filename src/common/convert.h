@@ -9,8 +9,10 @@
 
 // The module's default true/false texts for boolStr.
 inline constexpr char boolPair[] = "1,0";
-// The lower-case words that strBool reads as true.
+// The boolean words of the whole program, lower case and read in any letter case: the words read
+// as true and those read as false.
 inline constexpr char trueWords[] = "j,ja,o,oui,y,yes,w,wahr,x,true,an,on";
+inline constexpr char falseWords[] = "n,nein,non,no,f,falsch,false,aus,off";
 
 // The variant as text; null and any value whose conversion fails give "". Numbers and dates are
 // written as the classic AsString would: floatToStr, currToStr (TCurrency variants), dateTimeToStr.
@@ -30,6 +32,10 @@ double strFloat(const QString& text);
 double strFloatLoc(const QString& text);
 // "" and "0" are false; a true word (any case) is true; else strInt(text) != 0.
 bool strBool(const QString& text);
+// Reads a boolean word, blanks around it ignored: true when the text is one, with its value in out.
+bool readBoolWord(const QString& text, bool& out);
+// The text a boolean value is written as: "True" or "False".
+QString boolText(bool value);
 // The number with two decimals, "." as decimal point, no grouping, "-" for negatives; 0 gives "0.00".
 QString floatText(double value);
 // floatText(strFloat(text)).
