@@ -23,53 +23,15 @@ private:
 };
 
 void copyRow(const TTableData& from, int fromSlot, TTableData& to, int toSlot) {
-    for (int f = 0; f < from.columnCount(); ++f) {
-        if (from.isNull(fromSlot, f)) {
-            to.setNull(toSlot, f);
-            continue;
-        }
-        switch (from.column(f).storage) {
-        case TStorageClass::Int:
-            to.setInt(toSlot, f, from.intAt(fromSlot, f));
-            break;
-        case TStorageClass::Float:
-            to.setFloat(toSlot, f, from.floatAt(fromSlot, f));
-            break;
-        case TStorageClass::Text:
-            to.setText(toSlot, f, from.textAt(fromSlot, f));
-            break;
-        case TStorageClass::Bytes:
-            to.setBytes(toSlot, f, from.bytesAt(fromSlot, f));
-            break;
-        }
-    }
+    for (int f = 0; f < from.columnCount(); ++f)
+        copyCell(to, toSlot, from, fromSlot, f);
 }
 
-// Moves the values of one row into another and leaves the source row null; the texts and bytes
-// change hands without copying.
+// Moves the values of one row into another and leaves the source row null, so that texts and bytes
+// end up held by the target alone.
 void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
     for (int f = 0; f < from.columnCount(); ++f) {
-        TColumn& src = from.column(f);
-        if (src.isNull[size_t(fromSlot)]) {
-            to.setNull(toSlot, f);
-            continue;
-        }
-        TColumn& dst = to.column(f);
-        switch (src.storage) {
-        case TStorageClass::Int:
-            dst.ints[size_t(toSlot)] = src.ints[size_t(fromSlot)];
-            break;
-        case TStorageClass::Float:
-            dst.floats[size_t(toSlot)] = src.floats[size_t(fromSlot)];
-            break;
-        case TStorageClass::Text:
-            dst.texts[size_t(toSlot)] = std::move(src.texts[size_t(fromSlot)]);
-            break;
-        case TStorageClass::Bytes:
-            dst.blobs[size_t(toSlot)] = std::move(src.blobs[size_t(fromSlot)]);
-            break;
-        }
-        dst.isNull[size_t(toSlot)] = 0;
+        copyCell(to, toSlot, from, fromSlot, f);
         from.setNull(fromSlot, f);
     }
 }
@@ -406,23 +368,8 @@ void TDataSet::beginInsert(bool atEnd) {
     if (d->masterActive && !d->masterEmpty) {
         for (size_t i = 0; i < d->masterDetailFields.size(); ++i) {
             const TCell& v = d->masterValues[i];
-            const int f = d->masterDetailFields[i];
-            if (v.null)
-                continue;
-            switch (d->buf.column(f).storage) {
-            case TStorageClass::Int:
-                d->buf.setInt(0, f, v.i);
-                break;
-            case TStorageClass::Float:
-                d->buf.setFloat(0, f, v.f);
-                break;
-            case TStorageClass::Text:
-                d->buf.setText(0, f, v.t);
-                break;
-            case TStorageClass::Bytes:
-                d->buf.setBytes(0, f, v.b);
-                break;
-            }
+            if (!v.null)
+                setCell(d->buf, 0, d->masterDetailFields[i], v);
         }
     }
     m_state = dsInsert;

@@ -5,19 +5,7 @@
 namespace {
 
 bool isNumeric(TFieldType t) {
-    switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-        return true;
-    default:
-        return false;
-    }
+    return isNumericType(t);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/currency.h"
+#include "dataset/fieldtypes.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,32 +13,6 @@
 
 class QIODevice;
 class TDataSet;
-
-enum TFieldType {
-    ftUnknown,
-    ftString,
-    ftSmallint,
-    ftInteger,
-    ftWord,
-    ftBoolean,
-    ftFloat,
-    ftCurrency,
-    ftBCD,
-    ftDate,
-    ftTime,
-    ftDateTime,
-    ftAutoInc,
-    ftBlob,
-    ftMemo,
-    ftFixedChar,
-    ftWideString,
-    ftLargeint,
-    ftTimeStamp,
-    ftWideMemo,
-};
-
-// The type's name as the class library spells it ("ftString", "ftSmallint", ...).
-QString fieldTypeName(TFieldType type);
 
 // One column definition. Size is the width in characters for text types (0 = 20 for ftString),
 // ignored otherwise. Precision counts decimals of ftFloat/ftBCD (0 = not set).

@@ -12,27 +12,6 @@ quint64 newLayoutStamp() {
 
 } // namespace
 
-TStorageClass storageClassOf(TFieldType type) {
-    switch (type) {
-    case ftFloat:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        return TStorageClass::Float;
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftMemo:
-    case ftWideMemo:
-        return TStorageClass::Text;
-    case ftBlob:
-        return TStorageClass::Bytes;
-    default:
-        return TStorageClass::Int;
-    }
-}
-
 void TTableData::reset(const TFieldDefs& defs) {
     m_defs = defs;
     m_columns.clear();
@@ -207,4 +186,46 @@ void TTableData::setText(int slot, int f, const QString& v) {
 void TTableData::setBytes(int slot, int f, const QByteArray& v) {
     m_columns[f].blobs[slot] = v;
     m_columns[f].isNull[slot] = 0;
+}
+
+void setCell(TTableData& table, int slot, int f, const TCell& cell) {
+    if (cell.null) {
+        table.setNull(slot, f);
+        return;
+    }
+    switch (table.column(f).storage) {
+    case TStorageClass::Int:
+        table.setInt(slot, f, cell.i);
+        break;
+    case TStorageClass::Float:
+        table.setFloat(slot, f, cell.f);
+        break;
+    case TStorageClass::Text:
+        table.setText(slot, f, cell.t);
+        break;
+    case TStorageClass::Bytes:
+        table.setBytes(slot, f, cell.b);
+        break;
+    }
+}
+
+void copyCell(TTableData& dst, int dstSlot, const TTableData& src, int srcSlot, int f) {
+    if (src.isNull(srcSlot, f)) {
+        dst.setNull(dstSlot, f);
+        return;
+    }
+    switch (src.column(f).storage) {
+    case TStorageClass::Int:
+        dst.setInt(dstSlot, f, src.intAt(srcSlot, f));
+        break;
+    case TStorageClass::Float:
+        dst.setFloat(dstSlot, f, src.floatAt(srcSlot, f));
+        break;
+    case TStorageClass::Text:
+        dst.setText(dstSlot, f, src.textAt(srcSlot, f));
+        break;
+    case TStorageClass::Bytes:
+        dst.setBytes(dstSlot, f, src.bytesAt(srcSlot, f));
+        break;
+    }
 }

@@ -8,13 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-// Which vector of a column holds a field type's values.
-enum class TStorageClass { Int, Float, Text, Bytes };
-// ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftBoolean (0/1), ftCurrency and ftBCD (raw
-// ten-thousandths) -> Int; ftFloat and the date types (TDateTime days) -> Float; string and memo
-// types -> Text; ftBlob -> Bytes.
-TStorageClass storageClassOf(TFieldType type);
-
 struct TColumn {
     TFieldType type = ftUnknown;
     TStorageClass storage = TStorageClass::Int;
@@ -81,3 +74,19 @@ private:
     bool m_idsAscending = true;
     quint64 m_layoutStamp = 0;
 };
+
+// One value in the storage form of a column (see TStorageClass): of i, f, t and b only the member
+// of the column's class counts.
+struct TCell {
+    bool null = true;
+    qint64 i = 0;
+    double f = 0.0;
+    QString t;
+    QByteArray b;
+};
+
+// Stores the cell's value (null when cell.null) into row `slot` of column f.
+void setCell(TTableData& table, int slot, int f, const TCell& cell);
+// Copies the value of src's row srcSlot into dst's row dstSlot, column f in both; the two tables
+// have the same column types.
+void copyCell(TTableData& dst, int dstSlot, const TTableData& src, int srcSlot, int f);
