@@ -22,18 +22,11 @@ private:
     int m_saved;
 };
 
-void copyRow(const TTableData& from, int fromSlot, TTableData& to, int toSlot) {
+// Edit copies a record into the buffer and Post copies the buffer back; the buffer keeps what it
+// held until Edit, Append, Insert, Cancel or Close write every value of it again.
+void copyRow(TTableData& to, int toSlot, const TTableData& from, int fromSlot) {
     for (int f = 0; f < from.columnCount(); ++f)
         copyCell(to, toSlot, from, fromSlot, f);
-}
-
-// Moves the values of one row into another and leaves the source row null, so that texts and bytes
-// end up held by the target alone.
-void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
-    for (int f = 0; f < from.columnCount(); ++f) {
-        copyCell(to, toSlot, from, fromSlot, f);
-        from.setNull(fromSlot, f);
-    }
 }
 
 } // namespace
@@ -326,7 +319,7 @@ void TDataSet::Edit() {
     if (d->count() == 0)
         throw EDatabaseError(QStringLiteral("Datenmenge ist leer: kein Datensatz zum Bearbeiten"));
     d->editSlot = d->currentSlot();
-    copyRow(d->data, d->editSlot, d->buf, 0);
+    copyRow(d->buf, 0, d->data, d->editSlot);
     m_state = dsEdit;
     m_modified = false;
     if (AfterEdit)
@@ -417,7 +410,7 @@ void TDataSet::Post() {
     int pos;
     if (m_state == dsInsert) {
         const int slot = d->data.appendSlot();
-        moveRow(d->buf, 0, d->data, slot);
+        copyRow(d->data, slot, d->buf, 0);
         int opos;
         if (d->hasIndex())
             opos = d->insertPosition(order, slot);
@@ -443,7 +436,7 @@ void TDataSet::Post() {
                              ? d->cur
                              : d->findInList(order, slot);
         const int vpos = d->allVisible ? opos : d->findInList(d->visible, slot);
-        moveRow(d->buf, 0, d->data, slot);
+        copyRow(d->data, slot, d->buf, 0);
         int npos = opos;
         if (d->hasIndex() && opos >= 0) {
             order.erase(order.begin() + opos);

@@ -83,8 +83,7 @@ QString TField::AsString() const {
 
 void TField::SetAsString(const QString& s) {
     // The common case of a text that fits skips the variant conversion.
-    if (isTextType(m_def.DataType) && !s.isEmpty() &&
-        s.size() <= defaultDisplayWidth(m_def.DataType, m_def.Size)) {
+    if (isTextType(m_def.DataType) && !s.isEmpty() && s.size() <= sizedTextWidth(m_def.Size)) {
         TDataSet::Impl* d = m_dataSet->d.get();
         d->checkWritable(this);
         d->buf.setText(0, m_index, s);

@@ -49,9 +49,8 @@ private:
 // Field objects live as long as their dataset and survive Close/Open and loading a file whose
 // field definitions have the same names and types; a field whose definition a load replaced stays
 // allocated until the dataset goes, reads null and raises on writing.
-// Text types hold at most Size characters: a longer text raises EDatabaseError naming the field
-// and the width (nothing is cut). An empty text stores null, as a string field of the class library
-// does.
+// Text types hold at most Size characters (20 when Size is 0): a longer text raises EDatabaseError
+// naming the field and the width (nothing is cut). An empty text stores null.
 class TField {
 public:
     // Handlers. OnGetText fills `text`; displayText is true for DisplayText, false for Text.

@@ -134,13 +134,15 @@ constexpr bool isNumericType(TFieldType type) {
 constexpr bool isBlobType(TFieldType type) {
     return hasFieldTypeFlag(type, ftfBlob);
 }
+// The most characters a sized text holds, given its definition's Size: Size, or 20 when Size is 0.
+constexpr int sizedTextWidth(int size) {
+    return size > 0 ? size : 20;
+}
 // The width in characters of a field without a DisplayWidth of its own; size is the definition's
-// Size, which counts for the sized texts only (0 = 20).
+// Size, which counts for the sized texts only (sizedTextWidth).
 constexpr int defaultDisplayWidth(TFieldType type, int size) {
     const int width = fieldTypeTraits(type).displayWidth;
-    if (width > 0)
-        return width;
-    return size > 0 ? size : 20;
+    return width > 0 ? width : sizedTextWidth(size);
 }
 // Whether v lies in the range of the type's integers (always true for a type without a limit).
 constexpr bool inIntRange(TFieldType type, qint64 v) {

@@ -9,10 +9,6 @@
 
 namespace {
 
-int textWidth(const TField* f) {
-    return defaultDisplayWidth(f->DataType(), f->Size());
-}
-
 QString badValue(const TField* f, const QString& shown) {
     return QStringLiteral("'%1' ist kein gültiger Wert für Feld '%2'").arg(shown, f->FieldName());
 }
@@ -71,15 +67,15 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
             s = floatToStr(v.toDouble());
         else if (id == QMetaType::QDateTime)
             s = dateTimeToStr(toTDateTime(v.toDateTime()));
-        if (isTextType(type) && s.size() > textWidth(f)) {
+        if (isTextType(type) && s.size() > sizedTextWidth(f->Size())) {
             if (error)
                 *error = QStringLiteral("Der Text für Feld '%1' ist zu lang: höchstens %2 Zeichen, nicht %3")
                              .arg(f->FieldName())
-                             .arg(textWidth(f))
+                             .arg(sizedTextWidth(f->Size()))
                              .arg(s.size());
             return false;
         }
-        // An empty text is no value, as in the class library's string fields.
+        // A text field holds a nonempty text or nothing: the empty text is stored as null.
         if (s.isEmpty())
             return true;
         out.null = false;

@@ -86,7 +86,47 @@ struct TCell {
 };
 
 // Stores the cell's value (null when cell.null) into row `slot` of column f.
-void setCell(TTableData& table, int slot, int f, const TCell& cell);
+inline void setCell(TTableData& table, int slot, int f, const TCell& cell) {
+    if (cell.null) {
+        table.setNull(slot, f);
+        return;
+    }
+    switch (table.column(f).storage) {
+    case TStorageClass::Int:
+        table.setInt(slot, f, cell.i);
+        break;
+    case TStorageClass::Float:
+        table.setFloat(slot, f, cell.f);
+        break;
+    case TStorageClass::Text:
+        table.setText(slot, f, cell.t);
+        break;
+    case TStorageClass::Bytes:
+        table.setBytes(slot, f, cell.b);
+        break;
+    }
+}
+
 // Copies the value of src's row srcSlot into dst's row dstSlot, column f in both; the two tables
-// have the same column types.
-void copyCell(TTableData& dst, int dstSlot, const TTableData& src, int srcSlot, int f);
+// have the same column types (they may be one table). Defined here so that the row copies of
+// editing and posting inline it.
+inline void copyCell(TTableData& dst, int dstSlot, const TTableData& src, int srcSlot, int f) {
+    if (src.isNull(srcSlot, f)) {
+        dst.setNull(dstSlot, f);
+        return;
+    }
+    switch (src.column(f).storage) {
+    case TStorageClass::Int:
+        dst.setInt(dstSlot, f, src.intAt(srcSlot, f));
+        break;
+    case TStorageClass::Float:
+        dst.setFloat(dstSlot, f, src.floatAt(srcSlot, f));
+        break;
+    case TStorageClass::Text:
+        dst.setText(dstSlot, f, src.textAt(srcSlot, f));
+        break;
+    case TStorageClass::Bytes:
+        dst.setBytes(dstSlot, f, src.bytesAt(srcSlot, f));
+        break;
+    }
+}
