@@ -6,7 +6,7 @@
 // Prints "<operation>: ours <ms> ms, sqlite <ms> ms, ratio <ours/sqlite>" per operation and then
 // "peak memory: <MB> MB", our peak resident memory taken before SQLite runs. Exits with 1 when
 // the two engines disagree on a result.
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 
 #include <QCoreApplication>
 #include <QFile>

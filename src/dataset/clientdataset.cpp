@@ -1,5 +1,5 @@
-#include "dataset/dataset.h"
-#include "dataset/datasetimpl.h"
+#include "dataset/clientdataset.h"
+#include "dataset/dataset_p.h"
 #include "dataset/datasource.h"
 #include "dataset/tablefile.h"
 
@@ -37,16 +37,16 @@ void TClientDataSet::SetFileName(const QString& name) {
 
 void TClientDataSet::CreateDataSet() {
     TDataSet::Close();
-    if (m_fieldDefs.Count() == 0)
+    if (d->fieldDefs.Count() == 0)
         throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
-    if (!sameShape(m_fieldDefs, d->data.defs()) || m_fields.size() != m_fieldDefs.Count()) {
-        d->retireFields(m_fields);
+    if (!sameShape(d->fieldDefs, d->data.defs()) || d->fields.size() != d->fieldDefs.Count()) {
+        d->retireFields(d->fields);
     } else {
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_fields[i]->m_def = m_fieldDefs[i];
+        for (int i = 0; i < d->fields.size(); ++i)
+            d->fields[i]->m_def = d->fieldDefs[i];
     }
-    d->data.reset(m_fieldDefs);
-    resetRows();
+    d->data.reset(d->fieldDefs);
+    d->resetRows();
     d->loadFailed = false;
     TDataSet::Open();
     d->contentChanged = false;
@@ -61,7 +61,7 @@ void TClientDataSet::EmptyDataSet() {
     for (int s = 0; s < d->data.slotCount(); ++s)
         d->data.kill(s);
     d->data.compact();
-    resetRows();
+    d->resetRows();
     d->contentChanged = true;
     d->placeCursor(0);
     d->bof = d->eof = true;
@@ -86,7 +86,7 @@ void TClientDataSet::Close() {
     if (State() == dsEdit || State() == dsInsert)
         Cancel();
     if (!m_fileName.isEmpty() && !d->loadFailed && (d->contentChanged || !QFileInfo::exists(m_fileName))) {
-        saveTableFile(m_fileName, d->data, d->naturalRows());
+        saveTableFile(m_fileName, d->data, d->order.naturalRows());
         d->contentChanged = false;
     }
     TDataSet::Close();
@@ -114,21 +114,21 @@ void TClientDataSet::LoadFromFile(const QString& fileName) {
         throw;
     }
     const TFieldDefs defs = loaded.defs();
-    if (!sameShape(defs, d->data.defs()) || m_fields.size() != defs.Count() ||
-        (!m_fields.isEmpty() && !sameShape(defs, m_fieldDefs))) {
-        d->retireFields(m_fields);
+    if (!sameShape(defs, d->data.defs()) || d->fields.size() != defs.Count() ||
+        (!d->fields.isEmpty() && !sameShape(defs, d->fieldDefs))) {
+        d->retireFields(d->fields);
     } else {
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_fields[i]->m_def = defs[i];
+        for (int i = 0; i < d->fields.size(); ++i)
+            d->fields[i]->m_def = defs[i];
     }
-    m_fieldDefs = defs;
+    d->fieldDefs = defs;
     d->data = std::move(loaded);
-    resetRows();
+    d->resetRows();
     if (file == m_fileName)
         d->loadFailed = false;
     // The fields may have changed: a filter or index that no longer fits is dropped, so the loaded
     // table opens; the filter text stays for the caller to see.
-    if (!m_filterText.trimmed().isEmpty())
+    if (!d->filterText.trimmed().isEmpty())
         d->filterPending = true;
     for (int attempt = 0;; ++attempt) {
         try {
@@ -139,11 +139,11 @@ void TClientDataSet::LoadFromFile(const QString& fileName) {
                 throw;
             d->filter.reset();
             d->filterPending = false;
-            m_filtered = false;
+            d->filtered = false;
         } catch (const EDatabaseError&) {
             if (attempt > 1)
                 throw;
-            m_indexFieldNames.clear();
+            d->indexFieldNames.clear();
         }
     }
     d->contentChanged = false;
@@ -157,9 +157,9 @@ void TClientDataSet::SaveToFile(const QString& fileName) {
     if (Active())
         d->checkBrowseMode();
     if (d->data.columnCount() == 0)
-        d->data.reset(m_fieldDefs);
+        d->data.reset(d->fieldDefs);
     // The file keeps the records in their own order, so records inserted between others stay there.
-    saveTableFile(file, d->data, d->naturalRows());
+    saveTableFile(file, d->data, d->order.naturalRows());
     if (file == m_fileName) {
         d->contentChanged = false;
         d->loadFailed = false;
@@ -207,10 +207,10 @@ void TClientDataSet::applyMaster() {
     d->masterDetailFields.clear();
     d->masterValues.assign(size_t(names.size()), TCell());
     d->masterEmpty = !master->Active() || master->RecordCount() == 0;
+    const std::vector<int>& index = d->order.indexFields();
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names[i].trimmed();
-        TField* detail =
-            i < int(d->indexFields.size()) ? m_fields[d->indexFields[size_t(i)]] : FieldByName(name);
+        TField* detail = i < int(index.size()) ? d->fields[index[size_t(i)]] : FieldByName(name);
         d->masterDetailFields.push_back(detail->Index());
         if (!d->masterEmpty &&
             !variantToCell(detail, master->FieldByName(name)->Value(), d->masterValues[size_t(i)], nullptr))

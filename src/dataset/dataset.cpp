@@ -1,5 +1,5 @@
 #include "dataset/dataset.h"
-#include "dataset/datasetimpl.h"
+#include "dataset/dataset_p.h"
 #include "dataset/datasource.h"
 #include "dataset/fieldvalue.h"
 
@@ -41,12 +41,12 @@ bool TDataSet::Impl::readPos(const TTableData*& table, int& slot, int field) con
         slot = paintSlot;
         return true;
     }
-    if (q->m_state == dsEdit || q->m_state == dsInsert) {
+    if (state == dsEdit || state == dsInsert) {
         table = &buf;
         slot = 0;
         return true;
     }
-    if (q->m_state == dsInactive)
+    if (state == dsInactive)
         return false;
     slot = currentSlot();
     table = &data;
@@ -54,7 +54,7 @@ bool TDataSet::Impl::readPos(const TTableData*& table, int& slot, int field) con
 }
 
 void TDataSet::Impl::checkWritable(const TField* field) const {
-    if (q->m_state != dsEdit && q->m_state != dsInsert)
+    if (state != dsEdit && state != dsInsert)
         throw EDatabaseError(QStringLiteral("Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus"));
     if (field->Index() < 0 || field->Index() >= buf.columnCount())
         throw EDatabaseError(
@@ -63,23 +63,23 @@ void TDataSet::Impl::checkWritable(const TField* field) const {
         throw EDatabaseError(QStringLiteral("Feld '%1' kann nicht geändert werden").arg(field->FieldName()));
 }
 
-void TDataSet::Impl::retireFields(QList<TField*>& fields) {
-    for (TField* f : fields)
+void TDataSet::Impl::retireFields(QList<TField*>& list) {
+    for (TField* f : list)
         f->m_index = -1;
-    retiredFields += fields;
-    fields.clear();
+    retiredFields += list;
+    list.clear();
 }
 
 void TDataSet::Impl::afterWrite(TField* field) {
     // Defaults set by OnNewRecord are not the user's change: an untouched new record stays unmodified.
     if (!inNewRecord)
-        q->m_modified = true;
+        modified = true;
     notifyRecord(field);
 }
 
 void TDataSet::Impl::checkBrowseMode() {
-    if (q->m_state == dsEdit || q->m_state == dsInsert) {
-        if (q->m_modified)
+    if (state == dsEdit || state == dsInsert) {
+        if (modified)
             q->Post();
         else
             q->Cancel();
@@ -102,7 +102,7 @@ void TDataSet::Impl::resetBuffer() {
 }
 
 bool TDataSet::Impl::quiet() const {
-    return sources.isEmpty() || q->m_disableCount > 0;
+    return sources.isEmpty() || disableCount > 0;
 }
 
 void TDataSet::Impl::notifyChanged() {
@@ -139,60 +139,69 @@ void TDataSet::Impl::notifyState() {
 
 // --- TDataSet
 
-TDataSet::TDataSet(QObject* parent) : QObject(parent), d(new Impl) {
-    d->q = this;
-}
+TDataSet::TDataSet(QObject* parent) : QObject(parent), d(new Impl(this)) {}
 
 TDataSet::~TDataSet() {
     // Each source detaches itself from the list while being told.
     const QList<TDataSource*> sources = d->sources;
     for (TDataSource* s : sources)
         s->SetDataSet(nullptr);
-    qDeleteAll(m_fields);
+    qDeleteAll(d->fields);
     qDeleteAll(d->retiredFields);
+}
+
+bool TDataSet::Active() const {
+    return d->active();
+}
+
+TDataSetState TDataSet::State() const {
+    return d->state;
+}
+
+bool TDataSet::Modified() const {
+    return d->modified;
+}
+
+bool TDataSet::CanModify() const {
+    return d->active() && !ReadOnly;
 }
 
 void TDataSet::Open() {
     if (Active())
         return;
-    if (!m_fields.isEmpty() && m_fields.size() != m_fieldDefs.Count() && m_fieldDefs.Count() > 0) {
+    if (!d->fields.isEmpty() && d->fields.size() != d->fieldDefs.Count() && d->fieldDefs.Count() > 0) {
         // The definitions were changed after the fields were made: the fields follow them.
-        d->retireFields(m_fields);
+        d->retireFields(d->fields);
     }
-    if (m_fields.isEmpty()) {
-        if (m_fieldDefs.Count() == 0 && d->data.columnCount() > 0)
-            m_fieldDefs = d->data.defs();
-        if (m_fieldDefs.Count() == 0)
+    if (d->fields.isEmpty()) {
+        if (d->fieldDefs.Count() == 0 && d->data.columnCount() > 0)
+            d->fieldDefs = d->data.defs();
+        if (d->fieldDefs.Count() == 0)
             throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
-        for (int i = 0; i < m_fieldDefs.Count(); ++i)
-            m_fields.append(createField(this, m_fieldDefs[i], i));
+        for (int i = 0; i < d->fieldDefs.Count(); ++i)
+            d->fields.append(createField(this, d->fieldDefs[i], i));
     }
     // The rows stay unless the columns no longer fit the definitions: a changed flag or width of
     // a definition must not drop the table.
-    d->settle();
-    bool fits = d->data.columnCount() == m_fields.size() && d->data.defs().Count() == m_fieldDefs.Count();
-    for (int i = 0; fits && i < m_fieldDefs.Count(); ++i)
-        fits = d->data.defs()[i].DataType == m_fieldDefs[i].DataType;
+    d->order.settle();
+    bool fits = d->data.columnCount() == d->fields.size() && d->data.defs().Count() == d->fieldDefs.Count();
+    for (int i = 0; fits && i < d->fieldDefs.Count(); ++i)
+        fits = d->data.defs()[i].DataType == d->fieldDefs[i].DataType;
     if (!fits) {
-        d->data.reset(m_fieldDefs);
-        d->order.clear();
+        d->data.reset(d->fieldDefs);
+        d->order.reset();
     }
-    d->buf.reset(m_fieldDefs);
+    d->buf.reset(d->fieldDefs);
     d->buf.appendSlot();
-    if (int(d->order.size()) != d->data.liveCount()) {
-        d->order.clear();
-        d->order.reserve(size_t(d->data.liveCount()));
-        for (int s = 0; s < d->data.slotCount(); ++s)
-            if (d->data.isLive(s))
-                d->order.push_back(s);
-    }
+    if (d->order.recordCount() != d->data.liveCount())
+        d->order.reset();
     // Both may raise; the dataset is still closed then.
-    resolveIndex();
+    d->resolveIndex();
     if (d->filterPending)
-        compileFilter(m_filterText);
-    m_state = dsBrowse;
-    m_modified = false;
-    d->sortOrder();
+        d->compileFilter(d->filterText);
+    d->state = dsBrowse;
+    d->modified = false;
+    d->order.sort();
     d->restartAtFirst();
     if (AfterOpen)
         AfterOpen(this);
@@ -203,12 +212,12 @@ void TDataSet::Open() {
 void TDataSet::Close() {
     if (!Active())
         return;
-    if (m_state == dsEdit || m_state == dsInsert) {
+    if (d->state == dsEdit || d->state == dsInsert) {
         d->resetBuffer();
         d->editSlot = -1;
     }
-    m_state = dsInactive;
-    m_modified = false;
+    d->state = dsInactive;
+    d->modified = false;
     if (AfterClose)
         AfterClose(this);
     d->notifyState();
@@ -272,10 +281,10 @@ void TDataSet::MoveBy(int distance) {
 }
 
 bool TDataSet::Bof() const {
-    return Active() && m_state != dsInsert && d->bof;
+    return Active() && d->state != dsInsert && d->bof;
 }
 bool TDataSet::Eof() const {
-    return Active() && m_state != dsInsert && d->eof;
+    return Active() && d->state != dsInsert && d->eof;
 }
 
 int TDataSet::RecordCount() const {
@@ -289,7 +298,7 @@ int TDataSet::RecNo() const {
 int TDataSet::CurrentRow() const {
     if (!Active())
         return -1;
-    if (m_state == dsInsert)
+    if (d->state == dsInsert)
         return d->insertPos;
     return d->cur;
 }
@@ -312,7 +321,7 @@ void TDataSet::SetRecNo(int recNo) {
 void TDataSet::Edit() {
     if (!Active())
         throw notActive();
-    if (m_state == dsEdit || m_state == dsInsert)
+    if (d->state == dsEdit || d->state == dsInsert)
         return;
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Datenmenge kann nicht geändert werden"));
@@ -320,8 +329,8 @@ void TDataSet::Edit() {
         throw EDatabaseError(QStringLiteral("Datenmenge ist leer: kein Datensatz zum Bearbeiten"));
     d->editSlot = d->currentSlot();
     copyRow(d->buf, 0, d->data, d->editSlot);
-    m_state = dsEdit;
-    m_modified = false;
+    d->state = dsEdit;
+    d->modified = false;
     if (AfterEdit)
         AfterEdit(this);
     d->notifyState();
@@ -347,14 +356,10 @@ void TDataSet::beginInsert(bool atEnd) {
         d->insertOrderPos = -1;
     } else {
         d->insertPos = d->cur;
-        if (d->hasIndex())
+        if (d->order.hasIndex())
             d->insertOrderPos = -1;
-        else if (d->allVisible)
-            d->insertOrderPos = d->cur;
-        else {
-            d->settle();
-            d->insertOrderPos = d->findInList(d->order, d->currentSlot());
-        }
+        else
+            d->insertOrderPos = d->order.orderPosAt(d->cur);
     }
     d->resetBuffer();
     // A detail record starts with the master's values in its link fields.
@@ -365,8 +370,8 @@ void TDataSet::beginInsert(bool atEnd) {
                 setCell(d->buf, 0, d->masterDetailFields[i], v);
         }
     }
-    m_state = dsInsert;
-    m_modified = false;
+    d->state = dsInsert;
+    d->modified = false;
     if (OnNewRecord) {
         d->inNewRecord = true;
         try {
@@ -376,14 +381,14 @@ void TDataSet::beginInsert(bool atEnd) {
             d->inNewRecord = false;
             d->resetBuffer();
             d->insertPos = -1;
-            m_state = dsBrowse;
-            m_modified = false;
+            d->state = dsBrowse;
+            d->modified = false;
             d->placeCursor(d->curBeforeInsert);
             throw;
         }
         d->inNewRecord = false;
     }
-    m_modified = false;
+    d->modified = false;
     if (AfterInsert)
         AfterInsert(this);
     d->notifyState();
@@ -392,76 +397,35 @@ void TDataSet::beginInsert(bool atEnd) {
 void TDataSet::Post() {
     if (!Active())
         throw notActive();
-    if (m_state != dsEdit && m_state != dsInsert)
+    if (d->state != dsEdit && d->state != dsInsert)
         return;
     if (BeforePost)
         BeforePost(this);
-    if (m_state != dsEdit && m_state != dsInsert)
+    if (d->state != dsEdit && d->state != dsInsert)
         return; // the handler cancelled
-    for (TField* f : m_fields)
+    for (TField* f : d->fields)
         if ((f->Required || f->m_def.Required) && d->buf.isNull(0, f->Index()) && f->DataType() != ftAutoInc)
             throw EDatabaseError(QStringLiteral("Feld '%1' muss einen Wert haben").arg(f->FieldName()));
-    for (TField* f : m_fields)
+    for (TField* f : d->fields)
         if (f->DataType() == ftAutoInc && d->buf.isNull(0, f->Index()))
-            d->buf.setInt(0, f->Index(), nextAutoInc(f->Index()));
+            d->buf.setInt(0, f->Index(), d->nextAutoInc(f->Index()));
 
-    d->settle();
-    std::vector<int>& order = d->order;
+    // Where the record went; when out of sight, the record that follows its place becomes current.
     int pos;
-    if (m_state == dsInsert) {
+    if (d->state == dsInsert) {
         const int slot = d->data.appendSlot();
         copyRow(d->data, slot, d->buf, 0);
-        int opos;
-        if (d->hasIndex())
-            opos = d->insertPosition(order, slot);
-        else if (d->insertOrderPos < 0 || d->insertOrderPos >= int(order.size()))
-            opos = int(order.size());
-        else
-            opos = d->insertOrderPos;
-        order.insert(order.begin() + opos, slot);
-        d->keysInsert(size_t(opos), slot);
-        if (d->allVisible) {
-            pos = opos;
-        } else if (d->passes(slot)) {
-            pos = d->hasIndex() ? d->insertPosition(d->visible, slot)
-                                : std::clamp(d->insertPos, 0, int(d->visible.size()));
-            d->visible.insert(d->visible.begin() + pos, slot);
-        } else {
-            // Out of sight: the record that follows its place becomes current.
-            pos = d->hasIndex() ? d->insertPosition(d->visible, slot) : d->insertPos;
-        }
+        pos = d->order.insert(slot, d->insertOrderPos, d->insertPos).pos;
     } else {
         const int slot = d->editSlot;
-        const int opos = d->allVisible && d->cur >= 0 && order[size_t(d->cur)] == slot
-                             ? d->cur
-                             : d->findInList(order, slot);
-        const int vpos = d->allVisible ? opos : d->findInList(d->visible, slot);
+        const TRecordOrder::Spot was = d->order.spotOf(slot, d->cur);
         copyRow(d->data, slot, d->buf, 0);
-        int npos = opos;
-        if (d->hasIndex() && opos >= 0) {
-            order.erase(order.begin() + opos);
-            d->keysErase(size_t(opos));
-            npos = d->insertPosition(order, slot);
-            order.insert(order.begin() + npos, slot);
-            d->keysInsert(size_t(npos), slot);
-        }
-        if (d->allVisible) {
-            pos = npos;
-        } else {
-            if (vpos >= 0)
-                d->visible.erase(d->visible.begin() + vpos);
-            if (d->passes(slot)) {
-                pos = d->hasIndex() ? d->insertPosition(d->visible, slot) : std::max(vpos, 0);
-                d->visible.insert(d->visible.begin() + pos, slot);
-            } else {
-                pos = vpos;
-            }
-        }
+        pos = d->order.update(slot, was).pos;
     }
     d->editSlot = -1;
     d->insertPos = -1;
-    m_state = dsBrowse;
-    m_modified = false;
+    d->state = dsBrowse;
+    d->modified = false;
     d->contentChanged = true;
     // A record that left the view at the end has no following record: the walk is at its end.
     const bool pastEnd = pos >= d->count();
@@ -475,14 +439,14 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
-    if (m_state != dsEdit && m_state != dsInsert)
+    if (d->state != dsEdit && d->state != dsInsert)
         return;
-    const bool inserting = m_state == dsInsert;
+    const bool inserting = d->state == dsInsert;
     d->resetBuffer();
     d->editSlot = -1;
     d->insertPos = -1;
-    m_state = dsBrowse;
-    m_modified = false;
+    d->state = dsBrowse;
+    d->modified = false;
     if (inserting) {
         d->placeCursor(d->curBeforeInsert);
         d->bof = d->eof = d->count() == 0;
@@ -496,13 +460,13 @@ void TDataSet::Cancel() {
 void TDataSet::Delete() {
     if (!Active())
         throw notActive();
-    if (m_state == dsInsert) {
+    if (d->state == dsInsert) {
         Cancel();
         return;
     }
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Datenmenge kann nicht geändert werden"));
-    if (m_state == dsEdit)
+    if (d->state == dsEdit)
         Cancel();
     if (d->count() == 0)
         throw EDatabaseError(QStringLiteral("Datenmenge ist leer: kein Datensatz zum Löschen"));
@@ -510,10 +474,8 @@ void TDataSet::Delete() {
         BeforeDelete(this);
     const int slot = d->currentSlot();
     const int pos = d->cur;
-    d->eraseVisible(pos);
-    if (!d->allVisible)
-        ++d->orderDead;
     d->data.kill(slot);
+    d->order.removeAt(pos);
     d->contentChanged = true;
     d->bof = false;
     d->eof = pos >= d->count();
@@ -529,9 +491,9 @@ void TDataSet::Refresh() {
         throw notActive();
     d->checkBrowseMode();
     const int slot = d->currentSlot();
-    d->sortOrder();
+    d->order.sort();
     d->rebuildVisible();
-    const int pos = slot >= 0 ? d->findInList(d->visibleList(), slot) : -1;
+    const int pos = slot >= 0 ? d->order.find(slot) : -1;
     d->placeCursor(pos >= 0 ? pos : d->cur);
     if (AfterRefresh)
         AfterRefresh(this);
@@ -542,7 +504,7 @@ void TDataSet::Refresh() {
 
 TBookmark TDataSet::GetBookmark() const {
     TBookmark b;
-    if (Active() && m_state != dsInsert) {
+    if (Active() && d->state != dsInsert) {
         const int slot = d->currentSlot();
         if (slot >= 0)
             b.id = d->data.idOf(slot);
@@ -553,7 +515,7 @@ TBookmark TDataSet::GetBookmark() const {
 TBookmark TDataSet::BookmarkAt(int row) const {
     TBookmark b;
     if (Active() && row >= 0 && row < d->count())
-        b.id = d->data.idOf(d->slotAt(row));
+        b.id = d->data.idOf(d->order.slotAt(row));
     return b;
 }
 
@@ -561,8 +523,8 @@ void TDataSet::GotoBookmark(const TBookmark& b) {
     if (!Active())
         throw notActive();
     d->checkBrowseMode();
-    const int slot = b.isEmpty() ? -1 : d->findSlotById(b.id);
-    const int pos = slot < 0 ? -1 : d->findInList(d->visibleList(), slot);
+    const int slot = b.isEmpty() ? -1 : d->order.findSlotById(b.id);
+    const int pos = slot < 0 ? -1 : d->order.find(slot);
     if (pos < 0)
         throw EDatabaseError(QStringLiteral("Datensatz nicht gefunden: das Lesezeichen ist ungültig"));
     d->cur = pos;
@@ -575,20 +537,24 @@ void TDataSet::GotoBookmark(const TBookmark& b) {
 bool TDataSet::BookmarkValid(const TBookmark& b) const {
     if (!Active() || b.isEmpty())
         return false;
-    const int slot = d->findSlotById(b.id);
-    return slot >= 0 && d->findInList(d->visibleList(), slot) >= 0;
+    const int slot = d->order.findSlotById(b.id);
+    return slot >= 0 && d->order.find(slot) >= 0;
 }
 
 // --- controls
 
+bool TDataSet::ControlsDisabled() const {
+    return d->disableCount > 0;
+}
+
 void TDataSet::DisableControls() {
-    ++m_disableCount;
+    ++d->disableCount;
 }
 
 void TDataSet::EnableControls() {
-    if (m_disableCount == 0)
+    if (d->disableCount == 0)
         return;
-    if (--m_disableCount == 0)
+    if (--d->disableCount == 0)
         d->notifyChanged();
 }
 
@@ -603,14 +569,26 @@ void TDataSet::detachSource(TDataSource* s) {
 
 // --- fields
 
+TFieldDefs& TDataSet::FieldDefs() {
+    return d->fieldDefs;
+}
+
+const TFieldDefs& TDataSet::FieldDefs() const {
+    return d->fieldDefs;
+}
+
+int TDataSet::FieldCount() const {
+    return int(d->fields.size());
+}
+
 TField* TDataSet::Fields(int index) const {
-    if (index < 0 || index >= m_fields.size())
+    if (index < 0 || index >= d->fields.size())
         throw EDatabaseError(QStringLiteral("Feldindex %1 liegt außerhalb des gültigen Bereichs").arg(index));
-    return m_fields[index];
+    return d->fields[index];
 }
 
 TField* TDataSet::FindField(const QString& name) const {
-    for (TField* f : m_fields)
+    for (TField* f : d->fields)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
@@ -633,24 +611,24 @@ void TDataSet::SetFieldValues(const QString& name, const QVariant& v) {
 
 void TDataSet::GetFieldNames(QStringList& list) const {
     list.clear();
-    if (m_fields.isEmpty()) {
-        for (const TFieldDef& def : m_fieldDefs.Items())
+    if (d->fields.isEmpty()) {
+        for (const TFieldDef& def : d->fieldDefs.Items())
             list.append(def.Name);
         return;
     }
-    for (TField* f : m_fields)
+    for (TField* f : d->fields)
         list.append(f->FieldName());
 }
 
-qint64 TDataSet::nextAutoInc(int field) const {
-    std::vector<qint64>& next = d->autoIncNext;
-    if (int(next.size()) != m_fields.size())
-        next.assign(size_t(m_fields.size()), 0);
+qint64 TDataSet::Impl::nextAutoInc(int field) {
+    std::vector<qint64>& next = autoIncNext;
+    if (int(next.size()) != fields.size())
+        next.assign(size_t(fields.size()), 0);
     if (next[size_t(field)] == 0) {
         qint64 top = 0;
-        for (int s = 0; s < d->data.slotCount(); ++s)
-            if (d->data.isLive(s) && !d->data.isNull(s, field))
-                top = std::max(top, d->data.intAt(s, field));
+        for (int s = 0; s < data.slotCount(); ++s)
+            if (data.isLive(s) && !data.isNull(s, field))
+                top = std::max(top, data.intAt(s, field));
         next[size_t(field)] = top + 1;
     }
     return next[size_t(field)]++;
@@ -659,20 +637,20 @@ qint64 TDataSet::nextAutoInc(int field) const {
 // --- row access for views
 
 QVariant TDataSet::ValueAt(int row, int fieldIndex) const {
-    if (!Active() || row < 0 || row >= d->count() || fieldIndex < 0 || fieldIndex >= m_fields.size())
+    if (!Active() || row < 0 || row >= d->count() || fieldIndex < 0 || fieldIndex >= d->fields.size())
         return QVariant();
-    if (m_state == dsEdit && row == d->cur)
-        return cellValue(d->buf, 0, m_fields[fieldIndex]);
-    return cellValue(d->data, d->slotAt(row), m_fields[fieldIndex]);
+    if (d->state == dsEdit && row == d->cur)
+        return cellValue(d->buf, 0, d->fields[fieldIndex]);
+    return cellValue(d->data, d->order.slotAt(row), d->fields[fieldIndex]);
 }
 
 QString TDataSet::DisplayTextAt(int row, int fieldIndex) const {
-    if (!Active() || row < 0 || row >= d->count() || fieldIndex < 0 || fieldIndex >= m_fields.size())
+    if (!Active() || row < 0 || row >= d->count() || fieldIndex < 0 || fieldIndex >= d->fields.size())
         return QString();
-    if (m_state == dsEdit && row == d->cur) {
+    if (d->state == dsEdit && row == d->cur) {
         TPaintGuard guard(d->paintSlot, -1);
-        return m_fields[fieldIndex]->DisplayText();
+        return d->fields[fieldIndex]->DisplayText();
     }
-    TPaintGuard guard(d->paintSlot, d->slotAt(row));
-    return m_fields[fieldIndex]->DisplayText();
+    TPaintGuard guard(d->paintSlot, d->order.slotAt(row));
+    return d->fields[fieldIndex]->DisplayText();
 }

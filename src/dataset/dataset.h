@@ -40,15 +40,15 @@ public:
     void SetName(const QString& name) { setObjectName(name); }
 
     // --- activation
-    bool Active() const { return m_state != dsInactive; }
+    bool Active() const;
     void SetActive(bool on) { on ? Open() : Close(); }
     virtual void Open();  // creates fields from FieldDefs when there are none; cursor on the first record
     virtual void Close(); // cancels a pending edit; keeps rows and fields (see TClientDataSet for files)
-    TDataSetState State() const { return m_state; }
+    TDataSetState State() const;
     // A field was assigned since Edit/Append/Insert; values set by OnNewRecord do not count.
-    bool Modified() const { return m_modified; }
+    bool Modified() const;
     bool ReadOnly = false;
-    bool CanModify() const { return Active() && !ReadOnly; }
+    bool CanModify() const;
 
     // --- navigation over the records that pass the filter, in index order
     void First();
@@ -87,12 +87,12 @@ public:
     // --- controls (data sources)
     void DisableControls(); // nested; notifications to data sources are held back
     void EnableControls();  // at depth 0 the data sources get one full change notification
-    bool ControlsDisabled() const { return m_disableCount > 0; }
+    bool ControlsDisabled() const;
 
     // --- fields
-    TFieldDefs& FieldDefs() { return m_fieldDefs; }
-    const TFieldDefs& FieldDefs() const { return m_fieldDefs; }
-    int FieldCount() const { return int(m_fields.size()); }
+    TFieldDefs& FieldDefs();
+    const TFieldDefs& FieldDefs() const;
+    int FieldCount() const;
     TField* Fields(int index) const;                // raises when out of range
     TField* FindField(const QString& name) const;   // nullptr when absent; letter case ignored
     TField* FieldByName(const QString& name) const; // raises "Feld '<name>' nicht gefunden"
@@ -106,9 +106,9 @@ public:
 
     // --- filter (grammar: see filterexpr.h). SetFilter raises on a text that does not parse and
     // keeps the previous filter.
-    QString Filter() const { return m_filterText; }
+    QString Filter() const;
     void SetFilter(const QString& text);
-    bool Filtered() const { return m_filtered; }
+    bool Filtered() const;
     void SetFiltered(bool on);
     int FilterOptions = 0; // TFilterOption flags
     // Optional per-record filter in addition to Filter; return false to hide the current record.
@@ -116,7 +116,7 @@ public:
 
     // --- index order: field names joined by ";"; empty = insertion order. Text compares as plain
     // string order (so "10" < "9"); null sorts first.
-    QString IndexFieldNames() const { return m_indexFieldNames; }
+    QString IndexFieldNames() const;
     void SetIndexFieldNames(const QString& names);
 
     // --- events
@@ -148,75 +148,12 @@ public:
     void attachSource(TDataSource* s);
     void detachSource(TDataSource* s);
 
-protected:
+private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void beginInsert(bool atEnd);
-    qint64 nextAutoInc(int field) const;
-    void resolveIndex();
-    // Compiles the filter text against the fields (or, before Open, the field definitions). Raises
-    // EFilterError and leaves the current filter when the text does not parse.
-    void compileFilter(const QString& text);
-    void resetRows(); // after the table was replaced: order, cursor and caches start anew
-    TFieldDefs m_fieldDefs;
-    QList<TField*> m_fields;
-    TDataSetState m_state = dsInactive;
-    bool m_modified = false;
-    bool m_filtered = false;
-    QString m_filterText;
-    QString m_indexFieldNames;
-    int m_disableCount = 0;
 
     friend class TField;
     friend class TBlobField;
     friend class TClientDataSet;
-};
-
-// The client dataset: a dataset that keeps its field definitions with the data and stores itself
-// in a file.
-class TClientDataSet : public TDataSet {
-    Q_OBJECT
-public:
-    explicit TClientDataSet(QObject* parent = nullptr);
-    // Closes the dataset, so a changed table with a file name is written (a failure is only logged).
-    ~TClientDataSet() override;
-    QString ClassName() const override { return QStringLiteral("TClientDataSet"); }
-
-    // Creates the fields from FieldDefs, drops every row and opens the dataset.
-    void CreateDataSet();
-    // Deletes every row (no events per record); the dataset stays open.
-    void EmptyDataSet();
-
-    // With a file name set: Open loads the file when it exists and the dataset has no rows yet;
-    // Close writes the file when the content changed since it was opened or loaded, or when the
-    // file does not exist yet; a dataset whose load failed is never written back.
-    QString FileName() const { return m_fileName; }
-    void SetFileName(const QString& name);
-    void Open() override;
-    void Close() override;
-
-    // Replaces field definitions and rows with the file's (closing first; when the file is the
-    // dataset's own FileName the close does not write it); the dataset is active afterwards. An empty name
-    // means FileName. Raises on a missing, damaged or foreign file and leaves the file untouched. A name
-    // ending in ".xml" is read as an XML data packet.
-    void LoadFromFile(const QString& fileName = QString());
-    // Writes field definitions and all rows (unfiltered) atomically. An empty name means FileName.
-    // A name ending in ".xml" writes an XML data packet, any other the binary form. Raises on
-    // failure; the previous file is then whole. Without an index the rows keep their order (records
-    // put in by Insert stay where they were inserted); with one they go in the order of creation.
-    void SaveToFile(const QString& fileName = QString());
-
-    // Master-detail: with a master source and field names ("A;B"), only records whose index fields
-    // equal the master's current values are visible.
-    QString MasterFields() const { return m_masterFields; }
-    void SetMasterFields(const QString& names);
-    TDataSource* MasterSource() const { return m_masterSource; }
-    void SetMasterSource(TDataSource* source);
-
-private:
-    void applyMaster();
-
-    QString m_fileName;
-    QString m_masterFields;
-    TDataSource* m_masterSource = nullptr;
 };

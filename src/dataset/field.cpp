@@ -5,7 +5,7 @@
 #include "common/datetime.h"
 #include "common/formatting.h"
 #include "dataset/dataset.h"
-#include "dataset/datasetimpl.h"
+#include "dataset/dataset_p.h"
 #include "dataset/fieldvalue.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // numbers: a plan line then takes about 40 bytes instead of 60, and saving is mostly writing.
 #include "dataset/crc32c.h"
 #include "dataset/dberror.h"
-#include "dataset/tablefileio.h"
+#include "dataset/tablefileio_p.h"
 
 #include <QtEndian>
 #if defined(__SSE2__)

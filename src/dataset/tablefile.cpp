@@ -2,7 +2,7 @@
 
 #include "common/atomicfile.h"
 #include "dataset/dberror.h"
-#include "dataset/tablefileio.h"
+#include "dataset/tablefileio_p.h"
 
 #include <QFile>
 #include <QFileInfo>

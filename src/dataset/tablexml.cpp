@@ -1,7 +1,7 @@
 // The XML data packet: a readable form of the table that round-trips every value exactly (dates
 // to the millisecond).
 #include "dataset/dberror.h"
-#include "dataset/tablefileio.h"
+#include "dataset/tablefileio_p.h"
 
 #include <QDate>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "common/dialogs.h"
 #include "common/localefmt.h"
 #include "data/dbfunc.h"
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/localefmt.h"
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 #include "planfixture.h"
 
 #include <QDateTime>

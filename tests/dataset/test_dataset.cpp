@@ -1,4 +1,4 @@
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 #include "dataset/datasource.h"
 #include "planfixture.h"
 

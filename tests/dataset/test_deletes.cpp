@@ -1,5 +1,5 @@
 // Deleting many records one after another through the dataset's normal calls.
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

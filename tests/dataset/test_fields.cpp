@@ -1,5 +1,5 @@
 #include "common/localefmt.h"
-#include "dataset/dataset.h"
+#include "dataset/clientdataset.h"
 #include "planfixture.h"
 
 #include <QBuffer>
