@@ -1,6 +1,7 @@
-#include "common/application.h"
 #include "common/dialogs.h"
 #include "common/folders.h"
+#include "ui/application.h"
+#include "ui/qtdialogs.h"
 
 #include <QMainWindow>
 

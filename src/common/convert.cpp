@@ -1,12 +1,9 @@
 #include "common/convert.h"
 
-#include "buildinfo.h"
 #include "common/datetime.h"
-#include "common/formatting.h"
 #include "common/localefmt.h"
 #include "common/strutil.h"
 
-#include <QDateTime>
 #include <cmath>
 #include <limits>
 
@@ -84,54 +81,6 @@ QString cutAt(QString& rest, QChar sep) {
 
 } // namespace
 
-QString varStr(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::Bool:
-        return boolText(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return intStr(value.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return QString::number(value.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return floatToStr(value.toDouble());
-    case QMetaType::QDateTime:
-        return dateTimeToStr(toTDateTime(value.toDateTime()));
-    case QMetaType::QDate:
-        return dateTimeToStr(toTDateTime(value.toDate()));
-    case QMetaType::QTime:
-        return timeToStr(toTDateTime(value.toTime()));
-    case QMetaType::QByteArray:
-        return fromAnsi(value.toByteArray());
-    default:
-        break;
-    }
-    if (value.canConvert<QString>())
-        return value.toString();
-    return QString();
-}
-
-QString intStr(qint64 value) {
-    return QString::number(value);
-}
-
-QString boolStr(bool flag, const QString& pair) {
-    const QString p = pair.isEmpty() ? QString::fromLatin1(boolPair) : pair;
-    return getItem(p, sepOf(p), flag ? 1 : 2);
-}
-
 int strInt(const QString& text) {
     const int n = int(text.size());
     int i = 0;
@@ -183,22 +132,6 @@ bool readBoolWord(const QString& text, bool& out) {
         return true;
     }
     return false;
-}
-
-QString boolText(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-QString floatText(double value) {
-    TFormatSettings fs = formatSettings();
-    fs.decimalSeparator = QLatin1Char('.');
-    QString s = formatFloat(QStringLiteral("0.00;;#"), value, fs);
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    return s.isEmpty() ? QStringLiteral("0.00") : s;
-}
-
-QString numText(const QString& text) {
-    return floatText(strFloat(text));
 }
 
 int roundOut(double value) {
@@ -258,10 +191,6 @@ TDateTime strDateTime(const QString& text) {
         return result;
     QString rest = s;
     const QString datePart = cutItem(rest, QStringLiteral(" "));
-    // The classic code added the two; composeDateTime keeps dates before 1899-12-30 right.
+    // composeDateTime, not a sum: before 1899-12-30 the time counts away from the day.
     return composeDateTime(strDate(datePart), strTime(rest));
-}
-
-TDateTime buildDate() {
-    return double(KX_BUILD_EPOCH) / 86400.0 + UnixDateDelta;
 }

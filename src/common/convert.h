@@ -1,27 +1,16 @@
-// Conversions: tolerant readings of numbers, booleans and dates, and the number texts.
-// The readings never fail: bad input gives 0, false or an empty text.
+// Tolerant readings of numbers, booleans and dates from texts. They never fail: bad input gives 0
+// or false. Writing values as texts is the job of common/formatting.h.
 #pragma once
 
 #include "common/currency.h"
 
 #include <QString>
-#include <QVariant>
 
-// The module's default true/false texts for boolStr.
-inline constexpr char boolPair[] = "1,0";
 // The boolean words of the whole program, lower case and read in any letter case: the words read
 // as true and those read as false.
 inline constexpr char trueWords[] = "j,ja,o,oui,y,yes,w,wahr,x,true,an,on";
 inline constexpr char falseWords[] = "n,nein,non,no,f,falsch,false,aus,off";
 
-// The variant as text; null and any value whose conversion fails give "". Numbers and dates are
-// written as the classic AsString would: floatToStr, currToStr (TCurrency variants), dateTimeToStr.
-QString varStr(const QVariant& value);
-// Decimal text, "-" for negative numbers.
-QString intStr(qint64 value);
-// Item 1 of the pair for true, item 2 for false (separator detected with sepOf); an empty pair
-// means boolPair.
-QString boolStr(bool flag, const QString& pair = QString());
 // Leading decimal integer: "12abc" and "12.7" give 12, "-5kg" -5; an invalid first character, an
 // empty text or a leading blank give 0. Out-of-range values are cut at the last digit that fits.
 int strInt(const QString& text);
@@ -34,12 +23,6 @@ double strFloatLoc(const QString& text);
 bool strBool(const QString& text);
 // Reads a boolean word, blanks around it ignored: true when the text is one, with its value in out.
 bool readBoolWord(const QString& text, bool& out);
-// The text a boolean value is written as: "True" or "False".
-QString boolText(bool value);
-// The number with two decimals, "." as decimal point, no grouping, "-" for negatives; 0 gives "0.00".
-QString floatText(double value);
-// floatText(strFloat(text)).
-QString numText(const QString& text);
 // The integer part moved one step away from zero when there is a fraction: 2.1 -> 3, -2.1 -> -3.
 int roundOut(double value);
 
@@ -52,5 +35,3 @@ TDateTime strTime(const QString& text);
 // Blanks trimmed; the locale's date-time reading; failing that strDate of the first blank-separated
 // item plus strTime of the rest; any error gives 0.
 TDateTime strDateTime(const QString& text);
-// The build time of the program: KX_BUILD_EPOCH / 86400 + 25569 (UTC based).
-TDateTime buildDate();

@@ -18,7 +18,7 @@ bool totalMSecs(TDateTime value, qint64& total) {
     return true;
 }
 
-// Splits a value into its day (towards zero) and time of day in milliseconds, the classic way.
+// Splits a value into its day (towards zero) and time of day in milliseconds.
 bool split(TDateTime value, qint64& day, int& msec) {
     qint64 total = 0;
     if (!totalMSecs(value, total))
@@ -314,7 +314,7 @@ public:
     QString result() const { return m_out; }
 
 private:
-    // The classic rule: an hour token uses the 12-hour clock when the next "a" outside quotes (before
+    // An hour token uses the 12-hour clock when the next "a" outside quotes (before
     // another hour token) starts "am/pm", "a/p" or "ampm".
     static bool wants12Hour(const QString& pattern, int from) {
         bool quoted = false;

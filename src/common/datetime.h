@@ -1,4 +1,4 @@
-// TDateTime (common/currency.h) conversions, classic date-time formatting and the locale's
+// TDateTime (common/currency.h) conversions, date-time texts by pattern and the locale's
 // date-time reading. Included by common/formatting.h.
 //
 // TDateTime counts days since 1899-12-30 00:00; the fraction is the time of day. For values below
@@ -27,12 +27,12 @@ QDateTime toQDateTime(TDateTime value);        // local time; invalid for NaN/in
 QDate toQDate(TDateTime value);
 QTime toQTime(TDateTime value); // of the rounded value: 0.9999999999 gives 00:00 (of the next day)
 
-// Classic encode/decode. tryEncode* return false (and leave `result` untouched) on invalid parts.
+// Encoding and decoding. tryEncode* return false (and leave `result` untouched) on invalid parts.
 bool tryEncodeDate(int year, int month, int day, TDateTime& result);
 bool tryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
 TDateTime encodeDate(int year, int month, int day);             // 0 when invalid
 TDateTime encodeTime(int hour, int min, int sec, int msec = 0); // 0 when invalid
-// date + time with the classic sign rule (a date before 1899-12-30 subtracts the time).
+// date + time, with the sign rule of negative values (a date before 1899-12-30 subtracts the time).
 TDateTime composeDateTime(TDateTime date, TDateTime time);
 void decodeDate(TDateTime value, int& year, int& month, int& day);
 void decodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
@@ -41,7 +41,7 @@ TDateTime timeOf(TDateTime value); // the absolute fraction
 TDateTime nowDateTime();
 TDateTime todayDate();
 
-// Classic FormatDateTime. Tokens (case-insensitive): "c" short date + " " + long time (time left
+// A date-time as text by pattern. Tokens (case-insensitive): "c" short date + " " + long time (time left
 // out at midnight); "d" day, "dd" 2 digits, "ddd"/"dddd" short/long day name, "ddddd" short date,
 // "dddddd" long date; "m"/"mm" month, or minutes right after an "h"/"hh" token; "mmm"/"mmmm"
 // short/long month name; "yy"/"yyyy" year; "h"/"hh" hour; "n"/"nn" minutes; "s"/"ss" seconds;
@@ -54,7 +54,7 @@ QString dateToStr(TDateTime value);     // short date
 QString timeToStr(TDateTime value);     // long time
 QString dateTimeToStr(TDateTime value); // "c"
 
-// The locale's date-time reading (classic StrToDate/StrToTime/StrToDateTime). A date is 1 to 3
+// The locale's date-time reading. A date is 1 to 3
 // numbers separated by the date separator in the order of the short date format (d-m-y, m-d-y or
 // y-m-d); with 2 numbers the year is the current year; a year of 1-2 digits follows the
 // two-digit-year window. A time is h:n[:s[.zzz]] with the time separator, optionally followed by

@@ -1,8 +1,10 @@
-#include "folders.h"
+#include "common/folders.h"
 
 #include "buildinfo.h"
-#include "convert.h"
-#include "settings.h"
+#include "common/convert.h"
+#include "common/datetime.h"
+#include "common/inifile.h"
+#include "common/localefmt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,10 +112,14 @@ void setDirs(bool create) {
     if (docDir == exeDir)
         dataDir = exeDir + QStringLiteral("data/");
 
-    if (portableMode < 0)
+    if (portableMode < 0) {
+        // The ini file next to the program, named like it, section = program name.
+        const TIniFile ini(getFileName(QStringLiteral(".ini"), exeDir));
         portableMode =
-            strInt(iniRead(QString(), QStringLiteral("Portable"), QStringLiteral("0"), QString(), exeDir)
-                       .toString());
+            ini.state() == TIniFile::State::Loaded
+                ? strInt(ini.readString(programName(), QStringLiteral("Portable"), QStringLiteral("0")))
+                : 0;
+    }
     if (portableMode > 0) {
         dataDir = exeDir + QStringLiteral("data/");
         appDataDir = exeDir;
@@ -143,6 +149,17 @@ void appInit(bool create) {
         appTitle = applicationTitle();
     setDirs(create);
     appVersion = QStringLiteral(KX_VERSION_TEXT);
+}
+
+void loadCommonServices() {
+    loadFormatSettings();
+    formatSettings().currencyString.clear();
+    formatSettings().currencyFormat = 0;
+    setDirs(false);
+}
+
+TDateTime buildDate() {
+    return double(KX_BUILD_EPOCH) / 86400.0 + UnixDateDelta;
 }
 
 QString getFileName(const QString& name, const QString& base) {

@@ -1,6 +1,9 @@
-// The process-wide folders of the program and the short file-name notations resolved against
-// them. Folder values end in "/" (except appDataDir taken from "Sotrava_Dat", used unchanged).
+// The process-wide folders of the program, its title, version and build time, and the short
+// file-name notations resolved against the folders. Folder values end in "/" (except appDataDir
+// taken from "Sotrava_Dat", used unchanged).
 #pragma once
+
+#include "common/currency.h"
 
 #include <QString>
 
@@ -18,6 +21,14 @@ extern int envMode;         // -1 environment not consulted, 0 consult at next s
 // The start-up routine of the common services: remembers the application title (when appTitle is
 // empty), runs setDirs(create), and reads the version text.
 void appInit(bool create = true);
+
+// The load-time set-up of the common services: the locale format object is read from the system
+// locale with the currency symbol cleared (currency values format as bare numbers), and the
+// folders are computed once without creating anything (setDirs(false)).
+void loadCommonServices();
+
+// The build time of the program: KX_BUILD_EPOCH / 86400 + 25569 (UTC based).
+TDateTime buildDate();
 
 // Computes every folder variable. With create, makes appDataDir and dataDir (with parents) and,
 // when dataDir exists, makes it the current folder. portableMode is read from the ini file next

@@ -1,6 +1,7 @@
 #include "common/formatting.h"
 
 #include "common/convert.h"
+#include "common/strutil.h"
 
 #include <cmath>
 #include <limits>
@@ -115,7 +116,7 @@ QString groupDigits(const QString& digits, QChar sep) {
     return out;
 }
 
-// ---- FormatFloat --------------------------------------------------------------------------------
+// ---- Number patterns (formatFloat, formatCurr) -------------------------------------------------
 
 QStringList sectionsOf(const QString& pattern) {
     QStringList sections;
@@ -304,7 +305,7 @@ QString formatDecimal(const QString& pattern, const TDecimal& value, const TForm
     return renderSection(sec, value, minus, fs);
 }
 
-// ---- General format (FloatToStr) ----------------------------------------------------------------
+// ---- General format (floatToStr, currToStr) ----------------------------------------------------
 
 QString generalText(TDecimal d, int precision, const TFormatSettings& fs) {
     d.roundDigits(precision);
@@ -313,7 +314,8 @@ QString generalText(TDecimal d, int precision, const TFormatSettings& fs) {
     QString out;
     if (d.negative)
         out += QLatin1Char('-');
-    if (d.exponent > precision || d.exponent < -3) {
+    // Fixed form from 0.00001 (0.1E-4 here) up to the integer digits the precision holds.
+    if (d.exponent > precision || d.exponent < -4) {
         out += QLatin1Char(d.digits[0]);
         if (d.digits.size() > 1) {
             out += fs.decimalSeparator;
@@ -336,7 +338,7 @@ QString generalText(TDecimal d, int precision, const TFormatSettings& fs) {
     return out;
 }
 
-// ---- Format -------------------------------------------------------------------------------------
+// ---- Formats with arguments (formatText) -------------------------------------------------------
 
 QString fixedText(TDecimal d, int decimals, bool group, const TFormatSettings& fs) {
     d.roundDecimals(decimals);
@@ -656,4 +658,70 @@ QString formatText(const QString& format, const QVariantList& args, const TForma
 
 QString formatText(const QString& format, const QVariantList& args) {
     return formatText(format, args, formatSettings());
+}
+
+// ---- Values as texts ---------------------------------------------------------------------------
+
+QString varStr(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return boolText(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return intStr(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return floatToStr(value.toDouble());
+    case QMetaType::QDateTime:
+        return dateTimeToStr(toTDateTime(value.toDateTime()));
+    case QMetaType::QDate:
+        return dateTimeToStr(toTDateTime(value.toDate()));
+    case QMetaType::QTime:
+        return timeToStr(toTDateTime(value.toTime()));
+    case QMetaType::QByteArray:
+        return fromAnsi(value.toByteArray());
+    default:
+        break;
+    }
+    if (value.canConvert<QString>())
+        return value.toString();
+    return QString();
+}
+
+QString intStr(qint64 value) {
+    return QString::number(value);
+}
+
+QString boolStr(bool flag, const QString& pair) {
+    const QString p = pair.isEmpty() ? QString::fromLatin1(boolPair) : pair;
+    return getItem(p, sepOf(p), flag ? 1 : 2);
+}
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString floatText(double value) {
+    TFormatSettings fs = formatSettings();
+    fs.decimalSeparator = QLatin1Char('.');
+    QString s = formatFloat(QStringLiteral("0.00;;#"), value, fs);
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return s.isEmpty() ? QStringLiteral("0.00") : s;
+}
+
+QString numText(const QString& text) {
+    return floatText(strFloat(text));
 }

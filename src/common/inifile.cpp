@@ -1,7 +1,7 @@
-#include "inifile.h"
+#include "common/inifile.h"
 
-#include "strutil.h"
-#include "textfile.h"
+#include "common/strutil.h"
+#include "common/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -15,7 +15,7 @@ QStringList names(const QLocale& locale, bool months, QLocale::FormatType type) 
         for (int i = 1; i <= 12; ++i)
             list << locale.monthName(i, type);
     } else {
-        // Qt counts Monday as 1 and Sunday as 7; the classic lists start with Sunday.
+        // Qt counts Monday as 1 and Sunday as 7; the name lists start with Sunday.
         list << locale.dayName(7, type);
         for (int i = 1; i <= 6; ++i)
             list << locale.dayName(i, type);
@@ -23,9 +23,9 @@ QStringList names(const QLocale& locale, bool months, QLocale::FormatType type) 
     return list;
 }
 
-// A Qt date or time pattern in the Pascal notation. Qt's quoted text becomes double-quoted text,
+// A Qt date or time pattern in the notation of this program. Qt's quoted text becomes double-quoted text,
 // time-zone tokens are dropped, "yy" alone is widened to "yyyy" when widenYear is set.
-QString pascalPattern(const QString& qt, bool widenYear) {
+QString programPattern(const QString& qt, bool widenYear) {
     QString out;
     const int n = qt.size();
     for (int i = 0; i < n;) {
@@ -125,10 +125,10 @@ TFormatSettings formatSettingsOf(const QLocale& locale) {
     const QString qtShortDate = locale.dateFormat(QLocale::ShortFormat);
     const QString qtShortTime = locale.timeFormat(QLocale::ShortFormat);
     const QString qtLongTime = locale.timeFormat(QLocale::LongFormat);
-    fs.shortDateFormat = pascalPattern(qtShortDate, true);
-    fs.longDateFormat = pascalPattern(locale.dateFormat(QLocale::LongFormat), false);
-    fs.shortTimeFormat = pascalPattern(qtShortTime, false);
-    fs.longTimeFormat = pascalPattern(qtLongTime, false);
+    fs.shortDateFormat = programPattern(qtShortDate, true);
+    fs.longDateFormat = programPattern(locale.dateFormat(QLocale::LongFormat), false);
+    fs.shortTimeFormat = programPattern(qtShortTime, false);
+    fs.longTimeFormat = programPattern(qtLongTime, false);
     fs.dateSeparator = separatorOf(qtShortDate, QLatin1Char('/'));
     fs.timeSeparator = separatorOf(qtShortTime, QLatin1Char(':'));
     fs.timeAMString = locale.amText();

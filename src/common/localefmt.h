@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// Locale formats in the classic Pascal notation. Date patterns use "d", "dd", "m", "mm", "yy",
+// Locale formats in the pattern notation of this program. Date patterns use "d", "dd", "m", "mm", "yy",
 // "yyyy" and "/" for the date separator ("dd.mm.yyyy", "m/d/yyyy"); time patterns use "h", "hh",
 // "n", "nn" (minutes), "s", "ss", ":" for the time separator and optionally "AMPM" ("hh:nn:ss").
 struct TFormatSettings {
@@ -41,12 +41,12 @@ TFormatSettings& formatSettings();
 void setFormatSettings(const TFormatSettings& settings);
 // Re-reads the process-wide settings from QLocale::system() (start-up).
 void loadFormatSettings();
-// The settings of a Qt locale, translated to the Pascal notation; two-digit years in the locale's
-// short date become "yyyy" as the Windows defaults have them.
+// The settings of a Qt locale, translated to that notation; two-digit years in the locale's
+// short date become "yyyy".
 TFormatSettings formatSettingsOf(const QLocale& locale);
 
-// Fixed settings for tests. German: ",", ".", "dd.mm.yyyy", "hh:nn:ss", "." and ":".
-// English: ".", ",", "m/d/yyyy", "hh:nn:ss", "/" and ":" (24-hour clock so tests stay simple).
+// Fixed settings that do not depend on the system. German: ",", ".", "dd.mm.yyyy", "hh:nn:ss", "."
+// and ":". English: ".", ",", "m/d/yyyy", "hh:nn:ss", "/" and ":" (24-hour clock).
 TFormatSettings germanFormatSettings();
 TFormatSettings englishFormatSettings();
 

@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "common/messages.h"
 
-#include "convert.h"
+#include "common/formatting.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@ namespace {
 
 std::unique_ptr<QStringList> textTable;
 
-// TStringList.Values-like lookup: the first line "key=..." with the key in any letter case.
+// The value of a key: the first line "key=..." with the key in any letter case.
 QString tableValue(const QString& key) {
     for (const QString& line : *textTable) {
         const int eq = line.indexOf(QLatin1Char('='));

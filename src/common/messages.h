@@ -2,7 +2,7 @@
 // program's visible texts. Every box goes through the dialog seam (dialogs.h).
 #pragma once
 
-#include "dialogs.h"
+#include "common/dialogs.h"
 
 #include <QString>
 #include <QStringList>

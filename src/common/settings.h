@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-class QWidget;
-
 // Hives of the key store. Only the current user's hive is backed by a file; every other hive
 // reads as the default and refuses writes.
 enum class TRegRoot { CurrentUser, LocalMachine, ClassesRoot, Users };
@@ -22,22 +20,11 @@ QVariant iniRead(const QString& section, const QString& key, const QString& def 
 
 // Stores value (as text, varStr; null gives "") with the same defaults. A value equal to the
 // stored text does not touch the file. Otherwise the folder is created when missing and the file
-// is rewritten atomically. Returns true when stored or already equal; throws std::runtime_error
-// when the file cannot be written (for example a read-only folder).
+// is rewritten atomically. Returns true when stored or already equal; throws ECommonError
+// (common/error.h) when the file cannot be read or written (for example a read-only folder) or the
+// section, key or value would break the file's line structure.
 bool iniWrite(const QString& section, const QString& key, const QVariant& value,
               const QString& fileName = QString(), const QString& folder = QString());
-
-// Loads (mode 0) or saves (mode 1) the value of a control in the ini file under a key derived
-// from its object name ("ed" prefix dropped, else a leading "e" or "l"). Mode 2 saves an edit,
-// memo or spin box only when modified (other controls as mode 1). Supported: QLineEdit, QLabel,
-// QCheckBox, QSpinBox, QComboBox, QGroupBox holding radio buttons (value: index of the checked
-// radio button among the group box's direct-child QRadioButtons in creation order, -1 none),
-// QPlainTextEdit and QTextEdit (lines joined with ";"). Errors are swallowed.
-void ctrlIni(QWidget* control, int mode, const QString& def = QString(), const QString& fileName = QString(),
-             const QString& section = QString());
-
-// The key that ctrlIni uses for an object name.
-QString ctrlIniKey(const QString& objectName);
 
 // Replaces "#t" (application title), "#v" (title + "\Var") and "#n" (program name) in a key path.
 QString regKeyPath(const QString& keyPath);

@@ -1,5 +1,6 @@
 #include "common/strutil.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 // ---- List texts -------------------------------------------------------------------------------

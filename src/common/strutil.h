@@ -1,9 +1,6 @@
 // Text helpers: separated list texts, search and replace, encodings and scrambling.
-// The conversions and the date readings are in common/convert.h (included here).
 // Positions are 1-based; 0 means "not found".
 #pragma once
-
-#include "common/convert.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,8 +66,7 @@ QString hexText(const QByteArray& bytes);
 QString hexText(const char* buffer, int count);
 // The bytes of a hexadecimal text; a leading "0x"/"0X" is dropped. The result always has
 // (remaining length / 2) bytes; conversion stops at the first pair that is not hexadecimal and
-// the bytes from there on are 0. (The classic routine filled a caller's buffer and returned the
-// count; the count is the result's size.)
+// the bytes from there on are 0; the count of bytes read is the result's size.
 QByteArray hexBytes(const QString& text);
 
 // Each character at or above code 32 XOR ((key code mod 31) + 1), the key character taken at

@@ -1,7 +1,7 @@
-#include "textfile.h"
+#include "common/textfile.h"
 
-#include "atomicfile.h"
-#include "strutil.h"
+#include "common/atomicfile.h"
+#include "common/strutil.h"
 
 #include <QDir>
 #include <QFile>

@@ -83,7 +83,7 @@ QString pairedOnly(QString s) {
     return s;
 }
 
-QString floatText(double v) {
+QString exactFloatText(double v) {
     if (std::isnan(v))
         return QStringLiteral("NaN");
     if (std::isinf(v))
@@ -163,7 +163,7 @@ QString dateText(double days) {
     static const double highest = double(QDate(9999, 12, 31).toJulianDay() + 1 - epochJulianDay()) * msPerDay;
     const double msRounded = std::round(days * double(msPerDay));
     if (!std::isfinite(days) || msRounded < lowest || msRounded >= highest)
-        return floatText(days);
+        return exactFloatText(days);
     const qint64 ms = qint64(msRounded);
     const qint64 day = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
     const qint64 rest = ms - day * msPerDay;
@@ -228,7 +228,7 @@ QString valueText(const TTableData& data, int slot, int f) {
         return QString::number(v);
     }
     case TStorageClass::Float:
-        return c.type == ftFloat ? floatText(c.floats[size_t(slot)]) : dateText(c.floats[size_t(slot)]);
+        return c.type == ftFloat ? exactFloatText(c.floats[size_t(slot)]) : dateText(c.floats[size_t(slot)]);
     case TStorageClass::Text:
         return c.texts[size_t(slot)];
     case TStorageClass::Bytes:

@@ -1,8 +1,6 @@
-#include "folderfixture.h"
-
 #include "buildinfo.h"
-#include "common/application.h"
 #include "common/localefmt.h"
+#include "support/folderfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

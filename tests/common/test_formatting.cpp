@@ -1,4 +1,4 @@
-// Number and date formatting in the classic pattern style, TDateTime conversions, locale reading.
+// Number and date texts by pattern, TDateTime conversions, locale reading.
 #include "common/convert.h"
 #include "common/formatting.h"
 
@@ -147,16 +147,27 @@ TEST_F(Formatting, FloatToStrAndReading) {
         double value;
         const char* english;
     } cases[] = {
-        {2.5, "2.5"},       {1e20, "1E20"},       {0.00001, "1E-5"},
-        {0.0001, "0.0001"}, {1e15, "1E15"},       {123456789012345.0, "123456789012345"},
-        {-0.1, "-0.1"},     {0.1 + 0.2, "0.3"},   {1.0 / 3.0, "0.333333333333333"},
-        {0, "0"},           {-1.5e-7, "-1.5E-7"},
+        {2.5, "2.5"},
+        {1e20, "1E20"},
+        {0.00001, "0.00001"},
+        {-0.000012345, "-0.000012345"},
+        {0.0000099, "9.9E-6"},
+        {0.000001, "1E-6"},
+        {0.0001, "0.0001"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {-0.1, "-0.1"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {0, "0"},
+        {-1.5e-7, "-1.5E-7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.english);
         EXPECT_EQ(floatToStr(c.value, en), q(c.english));
     }
     EXPECT_EQ(floatToStr(2.5, de), QStringLiteral("2,5"));
+    EXPECT_EQ(varStr(0.00001), QStringLiteral("0.00001"));
 
     double v = 0;
     EXPECT_TRUE(tryStrToFloat(QStringLiteral(" 1,5 "), v, de));

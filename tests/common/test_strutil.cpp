@@ -1,5 +1,8 @@
 // List texts, search and replace, conversions, date readings, encodings, scrambling.
+#include "common/convert.h"
 #include "common/datetime.h"
+#include "common/folders.h"
+#include "common/formatting.h"
 #include "common/localefmt.h"
 #include "common/strutil.h"
 

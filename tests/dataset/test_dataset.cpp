@@ -332,8 +332,9 @@ TEST_F(PlanTest, LocateOnALargeIndexFindsTheFirstMatchAfterChanges) {
                 expected = row + 1; // an empty text is no value, so it finds the records without one
         plan->First();
         EXPECT_EQ(plan->Locate(field, value), expected > 0) << str(field) << " " << str(value.toString());
-        if (expected > 0)
+        if (expected > 0) {
             EXPECT_EQ(plan->RecNo(), expected) << str(field) << " " << str(value.toString());
+        }
     };
     for (const char* index : {"Nr", "Anzahl;Nr"}) {
         plan->SetIndexFieldNames(QString::fromLatin1(index));
@@ -398,8 +399,9 @@ TEST(LocateKeys, TextsThatShareKeyPrefixesAreTold) {
                     expected = row + 1;
             ds.Last();
             EXPECT_EQ(ds.Locate(QStringLiteral("T"), value), expected > 0) << wide << " " << str(value);
-            if (expected > 0)
+            if (expected > 0) {
                 EXPECT_EQ(ds.RecNo(), expected) << wide << " " << str(value);
+            }
         }
         // The second "abc" came later, so it follows the first in index order.
         ASSERT_TRUE(ds.Locate(QStringLiteral("T"), QStringLiteral("abc")));

@@ -85,8 +85,9 @@ TEST(ManyDeletes, RowsOrderAndPositionsStayRight) {
                 }
                 const int recNo = ds.RecNo();
                 ds.Delete();
-                if (!ds.Eof())
+                if (!ds.Eof()) {
                     ASSERT_EQ(ds.RecNo(), recNo);
+                }
             }
         }
         ASSERT_EQ(ds.RecordCount(), int(expected.size()));
@@ -129,8 +130,9 @@ TEST(ManyDeletes, RowsOrderAndPositionsStayRight) {
         for (int v : survivors)
             survives[size_t(v)] = true;
         for (int gone = 0; gone < n; gone += 997)
-            if (!survives[size_t(gone)])
+            if (!survives[size_t(gone)]) {
                 EXPECT_FALSE(ds.Locate(QStringLiteral("T"), textOf(gone))) << gone;
+            }
     }
 }
 

@@ -49,17 +49,21 @@ TEST(FieldTypeTable, EveryRowAgreesWithItself) {
                                            t.valueClass == TValueClass::Float);
         EXPECT_EQ(isTextType(type), t.kind == 's');
         EXPECT_EQ(isBlobType(type), t.kind == 'x' || t.kind == 'm');
-        if (t.kind == 's' || t.kind == 'm')
+        if (t.kind == 's' || t.kind == 'm') {
             EXPECT_EQ(t.valueClass, TValueClass::Text);
-        if (t.kind == 'i' || t.kind == 'a')
+        }
+        if (t.kind == 'i' || t.kind == 'a') {
             EXPECT_EQ(t.valueClass, TValueClass::Int);
+        }
         // Only the sized texts take their width from the definition.
         EXPECT_EQ(t.displayWidth == 0, isTextType(type));
         EXPECT_GE(t.displayWidth, 0);
         // A limited range belongs to an integer type.
-        if (t.minValue != std::numeric_limits<qint64>::min() ||
-            t.maxValue != std::numeric_limits<qint64>::max())
+        const bool limited = t.minValue != std::numeric_limits<qint64>::min() ||
+                             t.maxValue != std::numeric_limits<qint64>::max();
+        if (limited) {
             EXPECT_EQ(t.valueClass, TValueClass::Int);
+        }
         EXPECT_LE(t.minValue, 0);
         EXPECT_GT(t.maxValue, 0);
     }

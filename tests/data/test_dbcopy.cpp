@@ -10,10 +10,10 @@ protected:
     void SetUp() override {
         PlanTest::SetUp();
         definePlan(templ, false);
-        addLine(templ, "1", "Einnahmen", "0");
-        addLine(templ, "100", "Lohn Mann", "13", "4500");
-        addLine(templ, "2", "Wohnen", "0");
-        addLine(templ, "200", "Wohnungsmiete", "12", "-1350");
+        addLine(templ, "1", "Einnahmen", 0);
+        addLine(templ, "100", "Lohn Mann", 13, 4500);
+        addLine(templ, "2", "Wohnen", 0);
+        addLine(templ, "200", "Wohnungsmiete", 12, -1350);
         templ.First();
         definePlan(target);
     }
@@ -58,7 +58,7 @@ TEST_F(CopyTest, RecordEqualToTheNewRecordDefaultsIsNotAdded) {
     templ.EmptyDataSet();
     templ.Append(); // Anzahl 12 from the new-record handler, the rest null
     templ.Post();
-    addLine(templ, "5", "x", "12");
+    addLine(templ, "5", "x", 12);
     EXPECT_EQ(dbCopy(&templ, &loose), 1);
     EXPECT_EQ(rowsOf(loose), QStringList({"5|x|12|"}));
     EXPECT_TRUE(errorList.isEmpty());
@@ -75,8 +75,8 @@ TEST_F(CopyTest, SelectionRenamesFixesAndLeavesOut) {
 }
 
 TEST_F(CopyTest, KeyFieldsEditTheMatchingRecord) {
-    addLine(target, "100", "alt", "13");
-    addLine(target, "200", "alt", "1");
+    addLine(target, "100", "alt", 13);
+    addLine(target, "200", "alt", 1);
     // One key: both matches are edited, the headings appended.
     EXPECT_EQ(dbCopy(&templ, &target, "Nr;Bezeichnung", "Nr"), 4);
     EXPECT_EQ(rowsOf(target),
@@ -192,10 +192,10 @@ protected:
     }
 
     void fillMore() {
-        addLine(plan, "200", "Miete", "12", "-1350");
-        addLine(plan, "300", "Essen", "12", "-1000");
-        addLine(plan, "301", "Telefon", "12", "-120");
-        addLine(plan, "302", "Putzen", "12", "-10");
+        addLine(plan, "200", "Miete", 12, -1350);
+        addLine(plan, "300", "Essen", 12, -1000);
+        addLine(plan, "301", "Telefon", 12, -120);
+        addLine(plan, "302", "Putzen", 12, -10);
         plan.First();
     }
 };
@@ -229,7 +229,7 @@ TEST_F(DataServiceTest, EveryRecordIsVisitedOnceWhateverTheCursorDoes) {
         std::unique_ptr<TClientDataSet> ds(tdb ? new TTdbTestDataSet : new TClientDataSet);
         definePlan(*ds);
         for (const char* nr : {"200", "300", "301", "302"})
-            addLine(*ds, nr, "x", "12");
+            addLine(*ds, nr, "x", 12);
         QStringList visited;
         const auto rule = ds->BeforePost;
         ds->BeforePost = [&visited, rule](TDataSet* d) {
@@ -248,8 +248,8 @@ TEST_F(DataServiceTest, EveryRecordIsVisitedOnceWhateverTheCursorDoes) {
 
 TEST_F(SetValuesTest, ReplaceNeverHandlesARecordTwice) {
     plan.EmptyDataSet();
-    addLine(plan, "500", "aa", "1");
-    addLine(plan, "501", "xa", "1");
+    addLine(plan, "500", "aa", 1);
+    addLine(plan, "501", "xa", 1);
     plan.SetFilter("Bezeichnung like '%a%'");
     plan.SetFiltered(true);
     // "aa" becomes "ba" and stays; "xa" becomes "xb" and leaves behind the last record.
@@ -307,9 +307,9 @@ TEST_F(SetValuesTest, WithoutPostEachStopsAfterTheFirstRecordInEdit) {
 }
 
 TEST_F(SetValuesTest, ReplaceFirstOccurrenceOnly) {
-    addLine(plan, "400", "aa-aa", "1");
-    addLine(plan, "401", "AA-aa", "1");
-    addLine(plan, "402", "aa", "1");
+    addLine(plan, "400", "aa-aa", 1);
+    addLine(plan, "401", "AA-aa", 1);
+    addLine(plan, "402", "aa", 1);
     plan.Locate("Nr", "300");
     struct Case {
         bool partMatch;
@@ -321,12 +321,12 @@ TEST_F(SetValuesTest, ReplaceFirstOccurrenceOnly) {
         EXPECT_EQ(dbReplace(&plan, "Bezeichnung", "aa", 0, c.partMatch, "b"), c.result);
         EXPECT_EQ(nrOf(plan), QStringLiteral("300"));
         QStringList names;
-        for (const QString& nr : {"400", "401", "402"}) {
+        for (const QString& nr : QStringList{"400", "401", "402"}) {
             plan.Locate("Nr", nr);
             names << plan.FieldByName("Bezeichnung")->AsString();
         }
         EXPECT_EQ(names, c.names);
-        for (const QString& nr : {"400", "401", "402"}) {
+        for (const QString& nr : QStringList{"400", "401", "402"}) {
             plan.Locate("Nr", nr);
             plan.Edit();
             plan.FieldByName("Bezeichnung")

@@ -1,5 +1,6 @@
-#include "common/application.h"
-#include "common/dialogs.h"
+#include "support/scripteddialogs.h"
+#include "support/testmain.h"
+#include "ui/application.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,6 +10,13 @@
 #include <stdexcept>
 
 namespace {
+
+// The widget library's tests run inside the program's own application object, so that its
+// exception handling can be tested.
+const bool programApplication =
+    setTestApplicationFactory([](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<TApplication>(argc, argv);
+    });
 
 // Throws from its event handler whatever the test asks for.
 class Thrower : public QObject {

@@ -1,15 +1,7 @@
-#include "application.h"
+#include "ui/application.h"
 
-#include "dialogs.h"
-#include "folders.h"
-#include "localefmt.h"
-
-void loadCommonServices() {
-    loadFormatSettings();
-    formatSettings().currencyString.clear();
-    formatSettings().currencyFormat = 0;
-    setDirs(false);
-}
+#include "common/dialogs.h"
+#include "common/folders.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     loadCommonServices();

@@ -75,3 +75,19 @@ private:
     int savedEnvMode = -1;
     QString savedCwd;
 };
+
+// The folders of an installed program below the temporary folder: program <tmp>/prog/, data
+// <tmp>/docs/Kalvex/, application data <tmp>/config/Kalvex/ with the ini file kalvex.ini; not
+// portable.
+class SettingsFixture : public FolderFixture {
+protected:
+    void SetUp() override {
+        FolderFixture::SetUp();
+        exeDir = root + "prog/";
+        dataDir = root + "docs/Kalvex/";
+        appDataDir = root + "config/Kalvex/";
+        portableMode = 0;
+        iniFile = appDataDir + "kalvex.ini";
+    }
+    QString iniFile;
+};

@@ -1,10 +1,20 @@
-// The common library's tests run inside the program's own application object, so that its
-// exception handling can be tested; HOME and the XDG folders point into a temporary folder, so no
-// test can touch the real home.
-#include "common/application.h"
+#include "support/testmain.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Constant-initialised, so a registration from another file's static initialisation finds it set.
+TTestApplicationFactory applicationFactory = nullptr;
+
+} // namespace
+
+bool setTestApplicationFactory(TTestApplicationFactory factory) {
+    applicationFactory = factory;
+    return true;
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -18,7 +28,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
     qunsetenv("Sotrava_Doc");
     qunsetenv("Sotrava_Dat");
-    TApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        applicationFactory ? applicationFactory(argc, argv) : std::make_unique<QApplication>(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -37,8 +37,9 @@ TEST_P(VerbTable, ResultStateAndPosition) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(plan.State(), c.state);
     EXPECT_EQ(plan.RecordCount(), c.recordCount);
-    if (c.currentNr)
+    if (c.currentNr) {
         EXPECT_EQ(nrOf(plan), QString::fromUtf8(c.currentNr));
+    }
     EXPECT_TRUE(dialogs.calls().isEmpty());
     EXPECT_TRUE(lastError.isEmpty());
 }
