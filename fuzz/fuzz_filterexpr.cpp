@@ -1,12 +1,14 @@
 // Compiles arbitrary text as a filter over a fixed set of fields and evaluates it on a few records.
-// A rejected text (EFilterError) is fine; anything else that escapes, and every sanitizer report,
-// is a fault.
+// A rejected text (EFilterError) is fine when its position lies within the text (or just after it)
+// and its message shows no control character raw; anything else that escapes, and every sanitizer
+// report, is a fault.
 #include "dataset/filterexpr.h"
 #include "dataset/filterlike.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -38,7 +40,8 @@ public:
 };
 
 std::vector<FuzzRecord> makeRecords() {
-    std::vector<FuzzRecord> records(3);
+    // Values, extremes, nulls, and zeros with empty texts that have no storage.
+    std::vector<FuzzRecord> records(4);
     FuzzRecord& a = records[0];
     for (int f = 0; f < kFieldCount; ++f) {
         a.ints[f] = f == 3 ? 45000000 : 13;
@@ -85,7 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto filter = TFilterExpr::compile(text, options);
         for (const FuzzRecord& r : records)
             filter->matches(r);
-    } catch (const EFilterError&) {
+    } catch (const EFilterError& e) {
+        if (e.position() < 1 || e.position() > text.size() + 1)
+            std::abort();
+        for (const QChar c : e.message())
+            if (c.category() == QChar::Other_Control)
+                std::abort();
     }
     // The matcher on its own, with the text split into value and pattern.
     const qsizetype half = text.size() / 2;

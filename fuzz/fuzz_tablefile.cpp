@@ -1,8 +1,8 @@
-// Loads arbitrary bytes as a table file, in both forms. A refusal (EDatabaseError) is fine; any
-// other escape and every sanitizer report is a fault. A table that loads must also survive the
-// way back: its binary form reloads to the same bytes, and its XML form loads again.
-// Binary inputs are also tried with their checksum made right, or mutations would hardly ever get
-// past it to the structure checks.
+// Loads arbitrary bytes as a table file, in both forms. A refusal (EDatabaseError) is fine when its
+// message shows no control character raw; any other escape and every sanitizer report is a fault. A table
+// that loads must also survive the way back: its binary form reloads to the same bytes, and its XML form
+// loads again. Binary inputs are also tried with their checksum made right, or mutations would hardly ever
+// get past it to the structure checks.
 #include "dataset/crc32c.h"
 #include "dataset/dberror.h"
 #include "dataset/tablefile.h"
@@ -32,7 +32,10 @@ void tryLoad(const QByteArray& bytes, bool xmlName) {
     TTableData table;
     try {
         loadTableBytes(bytes, table, xmlName, QStringLiteral("fuzz"));
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+        for (const QChar c : e.message())
+            if (c.category() == QChar::Other_Control)
+                std::abort();
         return;
     }
     try {

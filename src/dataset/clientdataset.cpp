@@ -1,4 +1,5 @@
 #include "dataset/clientdataset.h"
+#include "common/msgquote.h"
 #include "dataset/dataset_p.h"
 #include "dataset/datasource.h"
 #include "dataset/tablefile.h"
@@ -38,7 +39,8 @@ void TClientDataSet::SetFileName(const QString& name) {
 void TClientDataSet::CreateDataSet() {
     TDataSet::Close();
     if (d->fieldDefs.Count() == 0)
-        throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(msgEscape(Name())));
     if (!sameShape(d->fieldDefs, d->data.defs()) || d->fields.size() != d->fieldDefs.Count()) {
         d->retireFields(d->fields);
     } else {

@@ -1,4 +1,5 @@
 #include "dataset/dataset.h"
+#include "common/msgquote.h"
 #include "dataset/dataset_p.h"
 #include "dataset/datasource.h"
 #include "dataset/fieldvalue.h"
@@ -58,9 +59,10 @@ void TDataSet::Impl::checkWritable(const TField* field) const {
         throw EDatabaseError(QStringLiteral("Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus"));
     if (field->Index() < 0 || field->Index() >= buf.columnCount())
         throw EDatabaseError(
-            QStringLiteral("Feld '%1' gehört nicht mehr zur Datenmenge").arg(field->FieldName()));
+            QStringLiteral("Feld '%1' gehört nicht mehr zur Datenmenge").arg(msgEscape(field->FieldName())));
     if (field->ReadOnly)
-        throw EDatabaseError(QStringLiteral("Feld '%1' kann nicht geändert werden").arg(field->FieldName()));
+        throw EDatabaseError(
+            QStringLiteral("Feld '%1' kann nicht geändert werden").arg(msgEscape(field->FieldName())));
 }
 
 void TDataSet::Impl::retireFields(QList<TField*>& list) {
@@ -177,7 +179,8 @@ void TDataSet::Open() {
         if (d->fieldDefs.Count() == 0 && d->data.columnCount() > 0)
             d->fieldDefs = d->data.defs();
         if (d->fieldDefs.Count() == 0)
-            throw EDatabaseError(QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(Name()));
+            throw EDatabaseError(
+                QStringLiteral("Datenmenge '%1' hat keine Felddefinitionen").arg(msgEscape(Name())));
         for (int i = 0; i < d->fieldDefs.Count(); ++i)
             d->fields.append(createField(this, d->fieldDefs[i], i));
     }
@@ -405,7 +408,8 @@ void TDataSet::Post() {
         return; // the handler cancelled
     for (TField* f : d->fields)
         if ((f->Required || f->m_def.Required) && d->buf.isNull(0, f->Index()) && f->DataType() != ftAutoInc)
-            throw EDatabaseError(QStringLiteral("Feld '%1' muss einen Wert haben").arg(f->FieldName()));
+            throw EDatabaseError(
+                QStringLiteral("Feld '%1' muss einen Wert haben").arg(msgEscape(f->FieldName())));
     for (TField* f : d->fields)
         if (f->DataType() == ftAutoInc && d->buf.isNull(0, f->Index()))
             d->buf.setInt(0, f->Index(), d->nextAutoInc(f->Index()));
@@ -597,7 +601,7 @@ TField* TDataSet::FindField(const QString& name) const {
 TField* TDataSet::FieldByName(const QString& name) const {
     TField* f = FindField(name);
     if (!f)
-        throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+        throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(msgEscape(name)));
     return f;
 }
 

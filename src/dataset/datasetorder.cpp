@@ -1,4 +1,5 @@
 // Index, filter and search of TDataSet; the order itself is TRecordOrder's.
+#include "common/msgquote.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_p.h"
 
@@ -97,7 +98,7 @@ void TDataSet::Impl::resolveIndex() {
         const TField* field = fields.isEmpty() ? nullptr : q->FindField(name);
         const int i = fields.isEmpty() ? fieldDefs.IndexOf(name) : (field ? field->Index() : -1);
         if (i < 0)
-            throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+            throw EDatabaseError(QStringLiteral("Feld '%1' nicht gefunden").arg(msgEscape(name)));
         index.push_back(i);
     }
     order.setIndexFields(index);

@@ -4,6 +4,7 @@
 #include "common/convert.h"
 #include "common/datetime.h"
 #include "common/formatting.h"
+#include "common/msgquote.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_p.h"
 #include "dataset/fieldvalue.h"
@@ -129,7 +130,7 @@ qint64 TField::AsLargeInt() const {
     bool ok = false;
     const qint64 v = AsString().trimmed().toLongLong(&ok);
     if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(AsString()));
+        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(msgEscape(AsString())));
     return v;
 }
 
@@ -154,7 +155,8 @@ double TField::AsFloat() const {
     }
     double v;
     if (!textToFloat(AsString().trimmed(), v))
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(AsString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(msgEscape(AsString())));
     return v;
 }
 
@@ -200,7 +202,8 @@ bool TField::AsBoolean() const {
     }
     bool b;
     if (!readBoolText(AsString(), b))
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiger Boolescher Wert").arg(AsString()));
+        throw EDatabaseError(
+            QStringLiteral("'%1' ist kein gültiger Boolescher Wert").arg(msgEscape(AsString())));
     return b;
 }
 
@@ -223,7 +226,7 @@ TDateTime TField::AsDateTime() const {
     }
     double v;
     if (!readDateText(AsString(), v))
-        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiges Datum").arg(AsString()));
+        throw EDatabaseError(QStringLiteral("'%1' ist kein gültiges Datum").arg(msgEscape(AsString())));
     return v;
 }
 
@@ -302,7 +305,7 @@ void TBlobField::SaveToStream(QIODevice& out) const {
     const QByteArray bytes = AsBytes();
     if (out.write(bytes) != bytes.size())
         throw EDatabaseError(QStringLiteral("Feld '%1' konnte nicht geschrieben werden: %2")
-                                 .arg(FieldName(), out.errorString()));
+                                 .arg(msgEscape(FieldName()), out.errorString()));
 }
 
 void TBlobField::LoadFromStream(QIODevice& in) {
@@ -312,22 +315,22 @@ void TBlobField::LoadFromStream(QIODevice& in) {
 void TBlobField::SaveToFile(const QString& fileName) const {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
     SaveToStream(file);
     if (!file.commit())
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
 }
 
 void TBlobField::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht gelesen werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EDatabaseError(
-            QStringLiteral("Datei '%1' kann nicht gelesen werden: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht gelesen werden: %2")
+                                 .arg(msgEscape(fileName), file.errorString()));
     SetAsBytes(bytes);
 }

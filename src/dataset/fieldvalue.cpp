@@ -4,13 +4,15 @@
 #include "common/convert.h"
 #include "common/datetime.h"
 #include "common/formatting.h"
+#include "common/msgquote.h"
 
 #include <cmath>
 
 namespace {
 
 QString badValue(const TField* f, const QString& shown) {
-    return QStringLiteral("'%1' ist kein gültiger Wert für Feld '%2'").arg(shown, f->FieldName());
+    return QStringLiteral("'%1' ist kein gültiger Wert für Feld '%2'")
+        .arg(msgEscape(shown), msgEscape(f->FieldName()));
 }
 
 // Integer-class cell from a number; currency keeps ten-thousandths.
@@ -24,7 +26,8 @@ bool numberToInt(const TField* f, double v, TCell& out, QString* error) {
     if (isCurrencyType(f->DataType())) {
         if (std::fabs(v) * double(TCurrency::Scale) >= 9.2233720368547758e18) {
             if (error)
-                *error = QStringLiteral("Wert außerhalb des Bereichs für Feld '%1'").arg(f->FieldName());
+                *error = QStringLiteral("Wert außerhalb des Bereichs für Feld '%1'")
+                             .arg(msgEscape(f->FieldName()));
             return false;
         }
         raw = TCurrency::fromDouble(v).raw();
@@ -34,7 +37,7 @@ bool numberToInt(const TField* f, double v, TCell& out, QString* error) {
         if (std::fabs(v) > 9.2e18 || !inIntRange(f->DataType(), qint64(std::llround(v)))) {
             if (error)
                 *error = QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'")
-                             .arg(QString::number(v, 'g', 17), f->FieldName());
+                             .arg(QString::number(v, 'g', 17), msgEscape(f->FieldName()));
             return false;
         }
         raw = std::llround(v);
@@ -70,7 +73,7 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
         if (isTextType(type) && s.size() > sizedTextWidth(f->Size())) {
             if (error)
                 *error = QStringLiteral("Der Text für Feld '%1' ist zu lang: höchstens %2 Zeichen, nicht %3")
-                             .arg(f->FieldName())
+                             .arg(msgEscape(f->FieldName()))
                              .arg(sizedTextWidth(f->Size()))
                              .arg(s.size());
             return false;
@@ -149,7 +152,7 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
                 if (!inIntRange(type, n)) {
                     if (error)
                         *error = QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'")
-                                     .arg(s, f->FieldName());
+                                     .arg(msgEscape(s), msgEscape(f->FieldName()));
                     return false;
                 }
                 out.null = false;
@@ -188,8 +191,9 @@ bool variantToCell(const TField* f, const QVariant& v, TCell& out, QString* erro
         }
         if (!inIntRange(type, n)) {
             if (error)
-                *error =
-                    QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'").arg(n).arg(f->FieldName());
+                *error = QStringLiteral("Wert %1 außerhalb des Bereichs für Feld '%2'")
+                             .arg(n)
+                             .arg(msgEscape(f->FieldName()));
             return false;
         }
         out.null = false;

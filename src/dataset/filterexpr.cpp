@@ -1,8 +1,9 @@
 #include "dataset/filterexpr.h"
 
 #include "common/convert.h"
-#include "dataset/filternodes.h"
-#include "dataset/filterparse.h"
+#include "common/msgquote.h"
+#include "dataset/filternodes_p.h"
+#include "dataset/filterparse_p.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -200,13 +201,14 @@ public:
             return compileLike(s);
         case TFilterSyntax::IsNull: {
             if (s.left.kind != TFilterOperand::Field)
-                fail(s.left.position, QStringLiteral("Feldname vor 'is' erwartet"));
+                fail(s.left.position, TFilterErrorCode::FieldExpected,
+                     QStringLiteral("Feldname vor 'is' erwartet"));
             return std::make_unique<TFilterIsNullNode>(resolve(s.left).index, !s.negated);
         }
         case TFilterSyntax::Value:
             return compileValue(s);
         }
-        fail(s.position, QStringLiteral("unbekannter Ausdruck"));
+        fail(s.position, TFilterErrorCode::Syntax, QStringLiteral("unbekannter Ausdruck"));
     }
 
 private:
@@ -216,23 +218,25 @@ private:
     struct TResolved {
         int index = -1;
         TValueClass cls = TValueClass::Text;
-        QString name;
+        QString name; // as messages show it (msgEscape)
     };
 
-    [[noreturn]] static void fail(int position, const QString& detail) {
-        throw EFilterError(filterErrorText(position, detail), position);
+    [[noreturn]] static void fail(int position, TFilterErrorCode code, const QString& detail) {
+        throw EFilterError(code, position, detail);
     }
 
     TResolved resolve(const TFilterOperand& o) const {
         TFilterField field;
         const QString name = o.text.trimmed();
         if (!m_options.resolveField || !m_options.resolveField(name, field) || field.index < 0)
-            fail(o.position, QStringLiteral("unbekanntes Feld '%1'").arg(name));
+            fail(o.position, TFilterErrorCode::UnknownField,
+                 QStringLiteral("unbekanntes Feld '%1'").arg(msgEscape(name)));
         TResolved r;
         r.index = field.index;
-        r.name = name;
+        r.name = msgEscape(name);
         if (!classOf(field.type, r.cls))
-            fail(o.position, QStringLiteral("Feld '%1' hat einen unbekannten Typ").arg(name));
+            fail(o.position, TFilterErrorCode::TypeMismatch,
+                 QStringLiteral("Feld '%1' hat einen unbekannten Typ").arg(r.name));
         return r;
     }
 
@@ -243,9 +247,10 @@ private:
             const TResolved f = resolve(s.left);
             if (f.cls == TValueClass::Bool)
                 return std::make_unique<TFilterBoolConstNode<TFilterCmpEq>>(f.index, 1);
-            fail(s.left.position, QStringLiteral("Vergleich fehlt nach Feld '%1'").arg(f.name));
+            fail(s.left.position, TFilterErrorCode::Syntax,
+                 QStringLiteral("Vergleich fehlt nach Feld '%1'").arg(f.name));
         }
-        fail(s.left.position, QStringLiteral("Vergleich erwartet"));
+        fail(s.left.position, TFilterErrorCode::Syntax, QStringLiteral("Vergleich erwartet"));
     }
 
     static Op mirrored(Op op) {
@@ -272,7 +277,7 @@ private:
             return compileFieldConst(resolve(s.left), s.op, s.right);
         if (rightField)
             return compileFieldConst(resolve(s.right), mirrored(s.op), s.left);
-        fail(s.position, QStringLiteral("ein Vergleich braucht ein Feld"));
+        fail(s.position, TFilterErrorCode::FieldExpected, QStringLiteral("ein Vergleich braucht ein Feld"));
     }
 
     TFilterNodePtr compileFieldField(const TResolved& a, Op op, const TResolved& b, int position) {
@@ -300,11 +305,13 @@ private:
             };
             return makeFilterNode<TFilterNumNumNode>(op, a.index, how(a.cls), b.index, how(b.cls));
         }
-        fail(position, QStringLiteral("Felder '%1' und '%2' sind nicht vergleichbar").arg(a.name, b.name));
+        fail(position, TFilterErrorCode::TypeMismatch,
+             QStringLiteral("Felder '%1' und '%2' sind nicht vergleichbar").arg(a.name, b.name));
     }
 
     [[noreturn]] static void unfit(const TResolved& f, const TFilterOperand& v) {
-        fail(v.position, QStringLiteral("Wert '%1' passt nicht zum Feld '%2'").arg(v.text, f.name));
+        fail(v.position, TFilterErrorCode::ValueMismatch,
+             QStringLiteral("Wert '%1' passt nicht zum Feld '%2'").arg(msgEscape(v.text), f.name));
     }
 
     static TFilterNodePtr notNull(int f) { return std::make_unique<TFilterIsNullNode>(f, false); }
@@ -314,7 +321,8 @@ private:
             // "= null" and "<> null" are what the filter builders write for an empty value.
             if (op == Op::Eq || op == Op::Ne)
                 return std::make_unique<TFilterIsNullNode>(f.index, op == Op::Eq);
-            fail(v.position, QStringLiteral("null nur mit '=' oder '<>' vergleichbar"));
+            fail(v.position, TFilterErrorCode::ValueMismatch,
+                 QStringLiteral("null nur mit '=' oder '<>' vergleichbar"));
         }
         switch (f.cls) {
         case TValueClass::Text: {
@@ -344,8 +352,9 @@ private:
             if (v.kind == TFilterOperand::Number)
                 days = decimalToDouble(v.text);
             else if (v.kind != TFilterOperand::Text || !readDate(v.text, days))
-                fail(v.position,
-                     QStringLiteral("'%1' ist kein gültiges Datum für Feld '%2'").arg(v.text, f.name));
+                fail(v.position, TFilterErrorCode::ValueMismatch,
+                     QStringLiteral("'%1' ist kein gültiges Datum für Feld '%2'")
+                         .arg(msgEscape(v.text), f.name));
             return makeFilterNode<TFilterFloatConstNode>(op, f.index, days);
         }
         case TValueClass::Bool: {
@@ -358,7 +367,8 @@ private:
         case TValueClass::None:
             break;
         }
-        fail(v.position, QStringLiteral("Feld '%1' ist nicht vergleichbar").arg(f.name));
+        fail(v.position, TFilterErrorCode::TypeMismatch,
+             QStringLiteral("Feld '%1' ist nicht vergleichbar").arg(f.name));
     }
 
     static TFilterNodePtr compileScaled(int f, Op op, const TScaledConst& c) {
@@ -429,23 +439,29 @@ private:
 
     TFilterNodePtr compileLike(const TFilterSyntax& s) {
         if (s.left.kind != TFilterOperand::Field)
-            fail(s.left.position, QStringLiteral("Feldname vor 'like' erwartet"));
+            fail(s.left.position, TFilterErrorCode::FieldExpected,
+                 QStringLiteral("Feldname vor 'like' erwartet"));
         const TResolved f = resolve(s.left);
         if (f.cls != TValueClass::Text)
-            fail(s.left.position, QStringLiteral("'like' braucht ein Textfeld, '%1' ist keines").arg(f.name));
+            fail(s.left.position, TFilterErrorCode::TypeMismatch,
+                 QStringLiteral("'like' braucht ein Textfeld, '%1' ist keines").arg(f.name));
         TFilterNodePtr node;
+        int patternField = -1;
         if (s.right.kind == TFilterOperand::Field) {
             const TResolved p = resolve(s.right);
+            patternField = p.index;
             if (p.cls != TValueClass::Text)
-                fail(s.right.position, QStringLiteral("'like' braucht ein Textmuster"));
+                fail(s.right.position, TFilterErrorCode::TypeMismatch,
+                     QStringLiteral("'like' braucht ein Textmuster"));
             node = std::make_unique<TFilterLikeFieldNode>(f.index, p.index, m_cs == Qt::CaseInsensitive);
         } else if (s.right.kind == TFilterOperand::Text || s.right.kind == TFilterOperand::Number) {
             node = compileLikePattern(f.index, s.right.text);
         } else {
-            fail(s.right.position, QStringLiteral("'like' braucht ein Textmuster"));
+            fail(s.right.position, TFilterErrorCode::TypeMismatch,
+                 QStringLiteral("'like' braucht ein Textmuster"));
         }
         if (s.negated)
-            return std::make_unique<TFilterNotLikeNode>(f.index, std::move(node));
+            return std::make_unique<TFilterNotLikeNode>(f.index, patternField, std::move(node));
         return node;
     }
 
@@ -479,9 +495,12 @@ private:
 } // namespace
 
 std::unique_ptr<TFilterExpr> TFilterExpr::compile(const QString& text, const TFilterOptions& options) {
+    if (text.size() > maxLength())
+        throw EFilterError(TFilterErrorCode::TooLong, maxLength() + 1,
+                           QStringLiteral("zu lang (höchstens %1 Zeichen)").arg(maxLength()));
     if (text.trimmed().isEmpty())
         return std::make_unique<TCompiledFilter>(std::make_unique<TFilterConstNode>(true));
-    const std::unique_ptr<TFilterSyntax> tree = parseFilter(text, maxDepth());
+    const std::unique_ptr<TFilterSyntax> tree = parseFilter(text, maxDepth(), maxTerms());
     TFilterCompiler compiler(options);
     return std::make_unique<TCompiledFilter>(compiler.compile(*tree));
 }

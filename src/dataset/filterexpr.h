@@ -13,23 +13,13 @@
 // A comparison with a null value is false; "= null" and "<> null" mean "is null" and "is not null".
 #pragma once
 
-#include "dataset/dberror.h"
 #include "dataset/field.h"
+#include "dataset/filtererror.h"
 
 #include <QString>
 #include <QStringView>
 #include <functional>
 #include <memory>
-
-// A parse failure: the message names the 1-based character position.
-class EFilterError : public EDatabaseError {
-public:
-    EFilterError(const QString& message, int position) : EDatabaseError(message), m_position(position) {}
-    int position() const { return m_position; }
-
-private:
-    int m_position;
-};
 
 // The values of one record as the evaluator reads them. Int covers every integer type, booleans
 // (0/1) and currency (raw ten-thousandths, see intValue's contract); Float covers ftFloat and dates
@@ -59,10 +49,14 @@ struct TFilterOptions {
 // A compiled filter; evaluating never parses again.
 class TFilterExpr {
 public:
-    // Raises EFilterError on a syntax error, an unknown field, a literal that does not fit its
-    // field, or nesting deeper than maxDepth().
+    // Raises EFilterError (see its codes) on a syntax error, an unknown field, a literal that does
+    // not fit its field, nesting deeper than maxDepth(), more than maxTerms() conditions or a
+    // text longer than maxLength() characters. The last two bound the work of one record: a
+    // condition is a comparison, "like", "is null" or a value standing alone.
     static std::unique_ptr<TFilterExpr> compile(const QString& text, const TFilterOptions& options);
     static int maxDepth() { return 256; }
+    static int maxTerms() { return 10000; }
+    static int maxLength() { return 1000000; }
 
     virtual ~TFilterExpr() = default;
     virtual bool matches(const TFilterRecord& record) const = 0;

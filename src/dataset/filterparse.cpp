@@ -1,20 +1,22 @@
-#include "dataset/filterparse.h"
+#include "dataset/filterparse_p.h"
 
-#include "dataset/filterexpr.h"
+#include "common/msgquote.h"
+#include "dataset/filtererror.h"
 
 namespace {
 
 class TFilterParser {
 public:
-    TFilterParser(std::vector<TFilterToken> tokens, int maxDepth)
-        : m_tokens(std::move(tokens)), m_maxDepth(maxDepth) {}
+    TFilterParser(std::vector<TFilterToken> tokens, int maxDepth, int maxTerms)
+        : m_tokens(std::move(tokens)), m_maxDepth(maxDepth), m_maxTerms(maxTerms) {}
 
     std::unique_ptr<TFilterSyntax> parseAll() {
         auto tree = parseOr(0);
-        if (peek().kind != TFilterTokenKind::End)
-            fail(peek(), peek().kind == TFilterTokenKind::RParen
-                             ? QStringLiteral("'(' fehlt zu ')'")
-                             : QStringLiteral("'and' oder 'or' erwartet"));
+        if (peek().kind != TFilterTokenKind::End) {
+            if (peek().kind == TFilterTokenKind::RParen)
+                fail(peek(), TFilterErrorCode::Parentheses, QStringLiteral("'(' fehlt zu ')'"));
+            fail(peek(), TFilterErrorCode::Syntax, QStringLiteral("'and' oder 'or' erwartet"));
+        }
         return tree;
     }
 
@@ -22,6 +24,8 @@ private:
     std::vector<TFilterToken> m_tokens;
     size_t m_pos = 0;
     int m_maxDepth;
+    int m_maxTerms;
+    int m_terms = 0;
 
     const TFilterToken& peek(size_t ahead = 0) const {
         return m_tokens[std::min(m_pos + ahead, m_tokens.size() - 1)];
@@ -33,13 +37,14 @@ private:
         return t;
     }
 
-    [[noreturn]] static void fail(const TFilterToken& at, const QString& detail) {
-        throw EFilterError(filterErrorText(at.position, detail), at.position);
+    [[noreturn]] static void fail(const TFilterToken& at, TFilterErrorCode code, const QString& detail) {
+        throw EFilterError(code, at.position, detail);
     }
 
     void checkDepth(int depth, const TFilterToken& at) const {
         if (depth > m_maxDepth)
-            fail(at, QStringLiteral("zu tief verschachtelt (höchstens %1 Ebenen)").arg(m_maxDepth));
+            fail(at, TFilterErrorCode::TooDeep,
+                 QStringLiteral("zu tief verschachtelt (höchstens %1 Ebenen)").arg(m_maxDepth));
     }
 
     // "and"/"or" chains are kept flat so that the tree's depth only grows with parentheses and
@@ -93,10 +98,13 @@ private:
             checkDepth(depth + 1, open);
             auto inner = parseOr(depth + 1);
             if (peek().kind != TFilterTokenKind::RParen)
-                fail(peek(), QStringLiteral("')' erwartet"));
+                fail(peek(), TFilterErrorCode::Parentheses, QStringLiteral("')' erwartet"));
             take();
             return inner;
         }
+        if (++m_terms > m_maxTerms)
+            fail(peek(), TFilterErrorCode::TooManyTerms,
+                 QStringLiteral("zu viele Bedingungen (höchstens %1)").arg(m_maxTerms));
         auto node = std::make_unique<TFilterSyntax>();
         node->left = parseOperand();
         node->position = node->left.position;
@@ -123,7 +131,7 @@ private:
                 node->negated = true;
             }
             if (!isFilterKeyword(peek(), "null"))
-                fail(peek(), QStringLiteral("'null' erwartet"));
+                fail(peek(), TFilterErrorCode::Syntax, QStringLiteral("'null' erwartet"));
             take();
         } else {
             node->kind = TFilterSyntax::Value;
@@ -168,15 +176,18 @@ private:
                 o.kind = TFilterOperand::Null;
             } else if (isFilterKeyword(t, "and") || isFilterKeyword(t, "or") || isFilterKeyword(t, "not") ||
                        isFilterKeyword(t, "like") || isFilterKeyword(t, "is")) {
-                fail(t, QStringLiteral("Feldname oder Wert erwartet statt '%1'").arg(t.text));
+                fail(t, TFilterErrorCode::Syntax,
+                     QStringLiteral("Feldname oder Wert erwartet statt '%1'").arg(msgEscape(t.text)));
             } else {
                 o.kind = TFilterOperand::Field;
             }
             break;
         case TFilterTokenKind::End:
-            fail(t, QStringLiteral("unerwartetes Ende, Feldname oder Wert erwartet"));
+            fail(t, TFilterErrorCode::Syntax,
+                 QStringLiteral("unerwartetes Ende, Feldname oder Wert erwartet"));
         default:
-            fail(t, QStringLiteral("Feldname oder Wert erwartet statt '%1'").arg(t.text));
+            fail(t, TFilterErrorCode::Syntax,
+                 QStringLiteral("Feldname oder Wert erwartet statt '%1'").arg(msgEscape(t.text)));
         }
         take();
         return o;
@@ -185,7 +196,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TFilterSyntax> parseFilter(const QString& text, int maxDepth) {
-    TFilterParser parser(tokenizeFilter(text), maxDepth);
+std::unique_ptr<TFilterSyntax> parseFilter(const QString& text, int maxDepth, int maxTerms) {
+    TFilterParser parser(tokenizeFilter(text), maxDepth, maxTerms);
     return parser.parseAll();
 }

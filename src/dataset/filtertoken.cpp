@@ -1,6 +1,7 @@
-#include "dataset/filtertoken.h"
+#include "dataset/filtertoken_p.h"
 
-#include "dataset/filterexpr.h"
+#include "common/msgquote.h"
+#include "dataset/filtererror.h"
 
 namespace {
 
@@ -14,15 +15,11 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-[[noreturn]] void fail(int index, const QString& detail) {
-    throw EFilterError(filterErrorText(index + 1, detail), index + 1);
+[[noreturn]] void fail(int index, TFilterErrorCode code, const QString& detail) {
+    throw EFilterError(code, index + 1, detail);
 }
 
 } // namespace
-
-QString filterErrorText(int position, const QString& detail) {
-    return QStringLiteral("Filterausdruck ungültig an Position %1: %2").arg(position).arg(detail);
-}
 
 bool isFilterKeyword(const TFilterToken& token, const char* keyword) {
     return token.kind == TFilterTokenKind::Word &&
@@ -48,7 +45,7 @@ std::vector<TFilterToken> tokenizeFilter(const QString& text) {
             ++i;
             for (;;) {
                 if (i >= n)
-                    fail(start, QStringLiteral("']' fehlt"));
+                    fail(start, TFilterErrorCode::UnterminatedFieldName, QStringLiteral("']' fehlt"));
                 if (text[i] == u']') {
                     if (i + 1 < n && text[i + 1] == u']') {
                         name += u']';
@@ -61,14 +58,15 @@ std::vector<TFilterToken> tokenizeFilter(const QString& text) {
                 name += text[i++];
             }
             if (name.trimmed().isEmpty())
-                fail(start, QStringLiteral("Feldname fehlt"));
+                fail(start, TFilterErrorCode::EmptyFieldName, QStringLiteral("Feldname fehlt"));
             push(TFilterTokenKind::Field, name, start);
         } else if (c == u'\'') {
             QString value;
             ++i;
             for (;;) {
                 if (i >= n)
-                    fail(start, QStringLiteral("Text ohne schließendes Hochkomma"));
+                    fail(start, TFilterErrorCode::UnterminatedText,
+                         QStringLiteral("Text ohne schließendes Hochkomma"));
                 if (text[i] == u'\'') {
                     if (i + 1 < n && text[i + 1] == u'\'') {
                         value += u'\'';
@@ -96,7 +94,7 @@ std::vector<TFilterToken> tokenizeFilter(const QString& text) {
             for (int k = start; k < i; ++k)
                 anyDigit = anyDigit || isDigit(text[k]);
             if (!anyDigit)
-                fail(start, QStringLiteral("Zahl erwartet"));
+                fail(start, TFilterErrorCode::BadNumber, QStringLiteral("Zahl erwartet"));
             if (i + 1 < n && (text[i] == u'e' || text[i] == u'E') &&
                 (isDigit(text[i + 1]) ||
                  ((text[i + 1] == u'-' || text[i + 1] == u'+') && i + 2 < n && isDigit(text[i + 2])))) {
@@ -139,7 +137,10 @@ std::vector<TFilterToken> tokenizeFilter(const QString& text) {
             push(TFilterTokenKind::Op, QStringLiteral("<>"), start);
             i += 2;
         } else {
-            fail(start, QStringLiteral("unerwartetes Zeichen '%1'").arg(c));
+            const int length = c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate() ? 2 : 1;
+            fail(
+                start, TFilterErrorCode::UnexpectedCharacter,
+                QStringLiteral("unerwartetes Zeichen '%1'").arg(msgEscape(QStringView(text).mid(i, length))));
         }
     }
     push(TFilterTokenKind::End, QString(), n);

@@ -1,6 +1,7 @@
 // The binary table file: little-endian, row by row, with a CRC-32C over everything before it.
 // Lengths, integers and record ids (as the step from the previous id) are variable-length
 // numbers: a plan line then takes about 40 bytes instead of 60, and saving is mostly writing.
+#include "common/msgquote.h"
 #include "dataset/crc32c.h"
 #include "dataset/dberror.h"
 #include "dataset/tablefileio_p.h"
@@ -372,7 +373,8 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
             std::fill(bitmap.begin(), bitmap.end(), 0);
             for (int f = 0; f < fieldCount; ++f)
                 bitmap[size_t(f / 8)] |= quint8(int(nulls[size_t(f)][slot] != 0) << (f % 8));
-            std::memcpy(p, bitmap.data(), bitmap.size());
+            if (!bitmap.empty())
+                std::memcpy(p, bitmap.data(), bitmap.size());
             p += bitmap.size();
         }
         for (int f = 0; f < fieldCount; ++f) {
@@ -470,6 +472,8 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
     // A definition takes at least 11 bytes.
     if (fieldCount > quint32(in.left() / 11) || fieldCount > 65535)
         in.damaged(QStringLiteral("Feldanzahl %1 ungültig").arg(fieldCount));
+    if (fieldCount == 0)
+        in.damaged(QStringLiteral("keine Felder"));
     TFieldDefs defs;
     for (quint32 f = 0; f < fieldCount; ++f) {
         qsizetype length;
@@ -480,11 +484,11 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
         const quint32 precision = in.u32();
         const quint8 required = in.u8();
         if (fieldName.isEmpty() || defs.IndexOf(fieldName) >= 0)
-            in.damaged(QStringLiteral("Feldname \"%1\" leer oder doppelt").arg(fieldName));
+            in.damaged(QStringLiteral("Feldname \"%1\" leer oder doppelt").arg(msgEscape(fieldName)));
         if (!validType(type))
             in.damaged(QStringLiteral("Feldtyp %1 unbekannt").arg(type));
         if (fieldSize > 0x7FFFFFFF || precision > 0x7FFFFFFF || required > 1)
-            in.damaged(QStringLiteral("Felddefinition \"%1\" ungültig").arg(fieldName));
+            in.damaged(QStringLiteral("Felddefinition \"%1\" ungültig").arg(msgEscape(fieldName)));
         TFieldDef& def = defs.Add(fieldName, TFieldType(type), int(fieldSize), required != 0);
         def.Precision = int(precision);
     }

@@ -1,6 +1,7 @@
 #include "dataset/tablefile.h"
 
 #include "common/atomicfile.h"
+#include "common/msgquote.h"
 #include "dataset/dberror.h"
 #include "dataset/tablefileio_p.h"
 
@@ -49,7 +50,7 @@ bool looksLikeXml(const QByteArray& bytes) {
 } // namespace
 
 QString tableFileShownName(const QString& fileName) {
-    return fileName.isEmpty() ? QStringLiteral("(Speicher)") : fileName;
+    return fileName.isEmpty() ? QStringLiteral("(Speicher)") : msgEscape(fileName);
 }
 
 QString tableText(const char* utf8, qsizetype size) {
@@ -69,7 +70,25 @@ QString tableFileForeign(const QString& fileName) {
         .arg(tableFileShownName(fileName));
 }
 
+namespace {
+
+// A table without fields has nothing to read its rows by; the readers refuse such a file, so it is
+// never written.
+void checkHasFields(const TTableData& data, const QString& fileName) {
+    if (data.columnCount() > 0)
+        return;
+    if (fileName.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("Die Tabelle kann nicht gespeichert werden: sie hat keine Felder."));
+    throw EDatabaseError(
+        QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: die Tabelle hat keine Felder.")
+            .arg(tableFileShownName(fileName)));
+}
+
+} // namespace
+
 QByteArray tableFileBytes(const TTableData& data, bool xml, const std::vector<int>* rows) {
+    checkHasFields(data, QString());
     QByteArray out;
     TArraySink sink(out);
     if (xml)
@@ -80,6 +99,7 @@ QByteArray tableFileBytes(const TTableData& data, bool xml, const std::vector<in
 }
 
 void saveTableFile(const QString& fileName, const TTableData& data, const std::vector<int>* rows) {
+    checkHasFields(data, fileName);
     TAtomicFile file(fileName);
     if (!file.open())
         throw EDatabaseError(file.errorString());
@@ -116,6 +136,7 @@ void loadTableContent(const QByteArray& bytes, TTableData& out, bool xmlName, co
 }
 
 void loadTableFile(const QString& fileName, TTableData& out) {
+    removeStaleTemporaries(fileName);
     const QFileInfo info(fileName);
     if (!info.exists())
         throw EDatabaseError(

@@ -1,5 +1,6 @@
 // The XML data packet: a readable form of the table that round-trips every value exactly (dates
 // to the millisecond).
+#include "common/msgquote.h"
 #include "dataset/dberror.h"
 #include "dataset/tablefileio_p.h"
 
@@ -335,6 +336,22 @@ TFieldType typeFromName(const QString& name) {
     return ftUnknown;
 }
 
+// The reader's own texts are English; the user gets the kind of fault in German.
+QString xmlErrorCause(QXmlStreamReader::Error error) {
+    switch (error) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("das Dokument endet vorzeitig");
+    case QXmlStreamReader::NotWellFormedError:
+        return QStringLiteral("kein wohlgeformtes XML");
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("unerwartetes Element");
+    case QXmlStreamReader::NoError:
+    case QXmlStreamReader::CustomError:
+        break;
+    }
+    return QStringLiteral("ungültiges XML");
+}
+
 bool parseCount(const QString& s, int& v) {
     bool ok = false;
     v = s.toInt(&ok);
@@ -409,7 +426,10 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
     QXmlStreamReader r(bytes);
     auto damaged = [&](const QString& cause) { throw EDatabaseError(tableFileDamaged(fileName, cause)); };
     auto xmlError = [&]() {
-        damaged(QStringLiteral("XML-Fehler in Zeile %1: %2").arg(r.lineNumber()).arg(r.errorString()));
+        damaged(QStringLiteral("XML-Fehler in Zeile %1, Spalte %2: %3")
+                    .arg(r.lineNumber())
+                    .arg(r.columnNumber())
+                    .arg(xmlErrorCause(r.error())));
     };
 
     while (!r.atEnd() && r.readNext() != QXmlStreamReader::StartElement) {
@@ -460,16 +480,17 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
         const QString required = a.value(QLatin1String("required")).toString();
         if (name.isEmpty() || defs.IndexOf(name) >= 0 || attr.isEmpty() || fieldOfAttr.contains(attr) ||
             attr == attrRecId || attr == attrBase64)
-            damaged(QStringLiteral("Feldname \"%1\" leer oder doppelt").arg(name));
+            damaged(QStringLiteral("Feldname \"%1\" leer oder doppelt").arg(msgEscape(name)));
         if (type == ftUnknown)
-            damaged(QStringLiteral("Feldtyp \"%1\" unbekannt").arg(a.value(QLatin1String("fieldtype"))));
+            damaged(QStringLiteral("Feldtyp \"%1\" unbekannt")
+                        .arg(msgEscape(a.value(QLatin1String("fieldtype")))));
         if ((a.hasAttribute(QLatin1String("width")) &&
              !parseCount(a.value(QLatin1String("width")).toString(), width)) ||
             (a.hasAttribute(QLatin1String("precision")) &&
              !parseCount(a.value(QLatin1String("precision")).toString(), precision)) ||
             (!required.isEmpty() && required.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0 &&
              required.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) != 0))
-            damaged(QStringLiteral("Felddefinition \"%1\" ungültig").arg(name));
+            damaged(QStringLiteral("Felddefinition \"%1\" ungültig").arg(msgEscape(name)));
         TFieldDef& def =
             defs.Add(name, type, width, required.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0);
         def.Precision = precision;
@@ -500,10 +521,12 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
                 continue;
             const auto it = fieldOfAttr.constFind(name);
             if (it == fieldOfAttr.constEnd())
-                damaged(QStringLiteral("unbekanntes Feld \"%1\" in Zeile %2").arg(name).arg(rowNumber));
+                damaged(QStringLiteral("unbekanntes Feld \"%1\" in Zeile %2")
+                            .arg(msgEscape(name))
+                            .arg(rowNumber));
             if (!storeValue(table, slot, it.value(), attr.value().toString(), encoded.contains(name)))
                 damaged(QStringLiteral("ungültiger Wert im Feld \"%1\" in Zeile %2")
-                            .arg(defs[it.value()].Name)
+                            .arg(msgEscape(defs[it.value()].Name))
                             .arg(rowNumber));
         }
     };
@@ -543,6 +566,8 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
         xmlError();
     if (!haveFields)
         damaged(QStringLiteral("Felddefinitionen fehlen"));
+    if (defs.Count() == 0)
+        damaged(QStringLiteral("keine Felder"));
 
     std::vector<qint64> ids(size_t(table.slotCount()));
     for (int s = 0; s < table.slotCount(); ++s)

@@ -100,6 +100,8 @@ const FakeRecord kOdd = FakeRecord()
                             .integer(Anzahl, 13)
                             .integer(Betrag, 130000)
                             .text(Nr2, "ÄRGER");
+// An empty text may come without storage (a null pointer in the view): the shortcuts must cope.
+const FakeRecord kBlankNr = FakeRecord().text(Nr, QString()).text(Nr2, QString());
 const FakeRecord kTiny = FakeRecord().integer(Betrag, 50).integer(Anzahl, 0);
 const FakeRecord kZero = FakeRecord().integer(Betrag, 0);
 
@@ -150,6 +152,26 @@ const Case kCases[] = {
     {"[Nr2] like '%ärg%'", &kOdd, false},
     {"[Nr2] like '%ärg%'", &kOdd, true, true},
     {"[Bezeichnung] like [Nr]", &kLine, false},
+    {"[Nr] like [Nr2]", &kLine, true},
+    {"[Nr] not like [Nr2]", &kOdd, true},
+    {"[Nr] not like [Nr2]", &kLine, false},
+    {"[Nr] not like [Nr2]", &kHeading, false}, // a null pattern: no comparison holds
+    {"[Nr] like [Nr2]", &kHeading, false},
+    {"[Nr2] not like [Nr]", &kHeading, false},
+    {"not [Nr] like [Nr2]", &kHeading, true},
+    // empty texts
+    {"[Nr] like ''", &kBlankNr, true},
+    {"[Nr] like 'a%'", &kBlankNr, false},
+    {"[Nr] like '%a'", &kBlankNr, false},
+    {"[Nr] like '%'", &kBlankNr, true},
+    {"[Nr] like '%%'", &kBlankNr, true},
+    {"[Nr] like ''", &kLine, false},
+    {"[Nr] not like ''", &kBlankNr, false},
+    {"[Nr] = ''", &kBlankNr, true},
+    {"[Nr] <> 'a'", &kBlankNr, true},
+    {"[Nr] = [Nr2]", &kBlankNr, true},
+    {"[Nr] like [Nr2]", &kBlankNr, true},
+    {"[Nr] like ''", &kBlankNr, true, true},
     // null: every comparison with a null value is false; "= null" tests for null
     {"[Anzahl] is null", &kHeading, true},
     {"[Anzahl] is null", &kLine, false},
@@ -244,37 +266,41 @@ TEST(FilterExpr, EvaluatesCases) {
     }
 }
 
-TEST(FilterExpr, RejectsTextsNamingThePosition) {
+TEST(FilterExpr, RejectsTextsNamingThePositionAndWhatFailed) {
+    using E = TFilterErrorCode;
     const struct {
         const char* filter;
         int position;
+        TFilterErrorCode code;
     } cases[] = {
-        {"[Nr] = ", 8},
-        {"[Nr] = 'abc", 8},
-        {"[Nr = 'a'", 1},
-        {"[] = 'a'", 1},
-        {"[Unbekannt] = 1", 1},
-        {"[Betrag] = 'abc'", 12},
-        {"[Betrag] = 1,5", 13},
-        {"[Betrag] = true", 12},
-        {"([Nr] = '1'", 12},
-        {"[Nr] = '1')", 11},
-        {"[Nr] like 5%", 12},
-        {"[Betrag] like '1%'", 1},
-        {"[Nr] < null", 8},
-        {"[Datum] = '31.02.2024'", 11},
-        {"[Aktiv] = 'vielleicht'", 11},
-        {"[Nr] = '1' and", 15},
-        {"[Nr] = '1' xor [Nr] = '2'", 12},
-        {"and [Nr] = '1'", 1},
-        {"[Betrag]", 1},
-        {"1 = 1", 3},
-        {"[Nr] = [Betrag]", 6},
-        {"[Nr] is '1'", 9},
-        {"[Nr] = '1' @", 12},
-        {"[Nr] = -", 8},
-        {"[Betrag] = 1e", 13},
-        {"[Betrag] = '1e5x'", 12},
+        {"[Nr] = ", 8, E::Syntax},
+        {"[Nr] = 'abc", 8, E::UnterminatedText},
+        {"[Nr = 'a'", 1, E::UnterminatedFieldName},
+        {"[] = 'a'", 1, E::EmptyFieldName},
+        {"[Unbekannt] = 1", 1, E::UnknownField},
+        {"[Betrag] = 'abc'", 12, E::ValueMismatch},
+        {"[Betrag] = 1,5", 13, E::UnexpectedCharacter},
+        {"[Betrag] = true", 12, E::ValueMismatch},
+        {"([Nr] = '1'", 12, E::Parentheses},
+        {"[Nr] = '1')", 11, E::Parentheses},
+        {"[Nr] like 5%", 12, E::UnexpectedCharacter},
+        {"[Betrag] like '1%'", 1, E::TypeMismatch},
+        {"[Nr] < null", 8, E::ValueMismatch},
+        {"[Datum] = '31.02.2024'", 11, E::ValueMismatch},
+        {"[Aktiv] = 'vielleicht'", 11, E::ValueMismatch},
+        {"[Nr] = '1' and", 15, E::Syntax},
+        {"[Nr] = '1' xor [Nr] = '2'", 12, E::Syntax},
+        {"and [Nr] = '1'", 1, E::Syntax},
+        {"[Betrag]", 1, E::Syntax},
+        {"1 = 1", 3, E::FieldExpected},
+        {"null is null", 1, E::FieldExpected},
+        {"[Nr] = [Betrag]", 6, E::TypeMismatch},
+        {"[Nr] is '1'", 9, E::Syntax},
+        {"[Nr] = '1' @", 12, E::UnexpectedCharacter},
+        {"[Nr] = -", 8, E::UnexpectedCharacter},
+        {"[Betrag] = +.", 12, E::BadNumber},
+        {"[Betrag] = 1e", 13, E::Syntax},
+        {"[Betrag] = '1e5x'", 12, E::ValueMismatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -283,9 +309,34 @@ TEST(FilterExpr, RejectsTextsNamingThePosition) {
             ADD_FAILURE() << "accepted";
         } catch (const EFilterError& e) {
             EXPECT_EQ(e.position(), c.position);
+            EXPECT_EQ(int(e.code()), int(c.code));
             EXPECT_TRUE(e.message().startsWith(
                 QStringLiteral("Filterausdruck ungültig an Position %1: ").arg(c.position)))
                 << e.message().toStdString();
+        }
+    }
+}
+
+// A name, value or character quoted in the message never carries a control character raw.
+TEST(FilterExpr, ControlCharactersInMessagesAreEscaped) {
+    const struct {
+        QString filter;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("[Nr] = '1' \x05"), QStringLiteral("Position 12: unerwartetes Zeichen '\\x05'")},
+        {QStringLiteral("[Nr] = '1' ") + QChar(0),
+         QStringLiteral("Position 12: unerwartetes Zeichen '\\x00'")},
+        {QStringLiteral("[Na\nme] = 1"), QStringLiteral("Position 1: unbekanntes Feld 'Na\\x0Ame'")},
+        {QStringLiteral("[Betrag] = 'a\x1b[2J'"),
+         QStringLiteral("Position 12: Wert 'a\\x1B[2J' passt nicht zum Feld 'Betrag'")},
+        {QStringLiteral("[Nr] = '1' 😀"), QStringLiteral("Position 12: unerwartetes Zeichen '😀'")},
+    };
+    for (const auto& c : cases) {
+        try {
+            TFilterExpr::compile(c.filter, options(false));
+            ADD_FAILURE() << c.message.toStdString() << ": accepted";
+        } catch (const EFilterError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Filterausdruck ungültig an ") + c.message);
         }
     }
 }
@@ -314,10 +365,62 @@ TEST(FilterExpr, CapsNestingDepth) {
 
 TEST(FilterExpr, LongFlatChainsAreNotNesting) {
     QStringList terms;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < TFilterExpr::maxTerms(); ++i)
         terms << QStringLiteral("[Nr] = '%1'").arg(i);
     EXPECT_TRUE(evaluate(terms.join(" or "), kLine));
     EXPECT_FALSE(evaluate(terms.join(" and "), kLine));
+}
+
+// The work of one record is bounded: by the number of conditions and by the text's length.
+TEST(FilterExpr, CapsTermsAndLength) {
+    const int cap = TFilterExpr::maxTerms();
+    const struct {
+        const char* name;
+        QString filter;
+        int position;
+    } tooMany[] = {
+        {"or chain", QString("[Anzahl] = 1 or ").repeated(cap) + "[Aktiv]", cap * 16 + 1},
+        {"and chain in parentheses", "(" + QString("[Anzahl] = 1 and ").repeated(cap) + "[Nr] like '1%')",
+         cap * 17 + 2},
+        {"spread over groups", QString("([Aktiv] or [Aktiv]) and ").repeated(cap / 2) + "[Anzahl] is null",
+         (cap / 2) * 25 + 1},
+    };
+    for (const auto& c : tooMany) {
+        try {
+            TFilterExpr::compile(c.filter, options(false));
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EFilterError& e) {
+            EXPECT_EQ(int(e.code()), int(TFilterErrorCode::TooManyTerms)) << c.name;
+            EXPECT_EQ(e.position(), c.position) << c.name;
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Filterausdruck ungültig an Position %1: zu viele Bedingungen "
+                                     "(höchstens %2)")
+                          .arg(c.position)
+                          .arg(cap))
+                << c.name;
+        }
+    }
+    EXPECT_TRUE(evaluate(QString("[Anzahl] = 1 or ").repeated(cap - 1) + "[Aktiv]", kLine));
+
+    const int length = TFilterExpr::maxLength();
+    const QString atLength = "[Nr] like '1" + QString(length - 13, u'%') + "'";
+    ASSERT_EQ(atLength.size(), length);
+    EXPECT_TRUE(evaluate(atLength, kLine));
+    // A chain of 655,360 terms, nine million characters: refused at once by its length.
+    for (const QString& filter : {atLength + " ", QString("[Nr] = '1' or ").repeated(655360) + "[Aktiv]"}) {
+        try {
+            TFilterExpr::compile(filter, options(false));
+            ADD_FAILURE() << filter.size() << " characters accepted";
+        } catch (const EFilterError& e) {
+            EXPECT_EQ(int(e.code()), int(TFilterErrorCode::TooLong));
+            EXPECT_EQ(e.position(), length + 1);
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Filterausdruck ungültig an Position %1: zu lang (höchstens %2 "
+                                     "Zeichen)")
+                          .arg(length + 1)
+                          .arg(length));
+        }
+    }
 }
 
 // Small reference: plain recursion, fine for the short texts below.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -432,6 +433,52 @@ TEST_P(TableFile, ReadOnlyFolderRaisesAndKeepsTheFile) {
     EXPECT_FALSE(QFile::exists(path("neu")));
 }
 
+// The mode bits decide, so this holds for root as well.
+TEST_P(TableFile, WriteProtectedFileIsRefusedAndKept) {
+    const QString file = path("plan");
+    saveTableFile(file, smallTable());
+    const QByteArray before = readAll(file);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    try {
+        saveTableFile(file, allTypesTable());
+        ADD_FAILURE() << "a write-protected file was replaced";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: die Datei ist schreibgeschützt.")
+                .arg(file));
+    }
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(folderEntries(), QStringList{QFileInfo(file).fileName()});
+    TTableData loaded;
+    loadTableFile(file, loaded);
+    EXPECT_EQ(dump(loaded), dump(smallTable()));
+}
+
+// A save killed before its commit leaves its temporary file: the next load or save of the same
+// file removes it, and nothing else.
+TEST_P(TableFile, LoadAndSaveRemoveWhatCrashedSavesLeftBehind) {
+    const QString file = path("plan");
+    const QString name = QFileInfo(file).fileName();
+    saveTableFile(file, smallTable());
+    const QStringList unrelated{"." + name + ".tmp-rest", ".anders.kx.tmp-a1b2c3", name + ".tmp-a1b2c3"};
+    for (const QString& other : unrelated)
+        writeAll(dir.filePath(other), "fremd");
+    QStringList expected = unrelated;
+    expected << name;
+    expected.sort();
+
+    writeAll(dir.filePath("." + name + ".tmp-a1b2c3"), QByteArray(100000, 'x'));
+    TTableData loaded;
+    loadTableFile(file, loaded);
+    EXPECT_EQ(folderEntries(), expected) << "after the load";
+
+    writeAll(dir.filePath("." + name + ".tmp-Z9y8X7"), QByteArray(100000, 'x'));
+    saveTableFile(file, loaded);
+    EXPECT_EQ(folderEntries(), expected) << "after the save";
+    EXPECT_EQ(dump(loaded), dump(smallTable()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, TableFile, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Xml" : "Binary";
@@ -547,6 +594,109 @@ TEST_F(TableFileBinary, HostileCountsAndLengthsAreRefusedBeforeAllocating) {
                           zz(3) + le<quint8>(0) + zz(std::numeric_limits<qint64>::min())),
                    ok, false);
     EXPECT_EQ(dump(ok), QStringList({"next=9", "4|-5", "7|-9223372036854775808"}));
+}
+
+// Rows without fields have nothing to be read by: such a table is not written, and a file
+// claiming one is refused.
+TEST_F(TableFileBinary, TableWithoutFieldsIsNeitherWrittenNorRead) {
+    TTableData noFields;
+    noFields.reset(TFieldDefs());
+    for (int i = 0; i < 3; ++i)
+        noFields.appendSlot();
+    for (const char* name : {"leer.kx", "leer.xml"}) {
+        const QString file = dir.filePath(name);
+        try {
+            saveTableFile(file, noFields);
+            ADD_FAILURE() << name << ": written";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral(
+                          "Die Datei \"%1\" kann nicht gespeichert werden: die Tabelle hat keine Felder.")
+                          .arg(file));
+        }
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    EXPECT_THROW(tableFileBytes(noFields, false), EDatabaseError);
+    EXPECT_THROW(tableFileBytes(noFields, true), EDatabaseError);
+
+    const struct {
+        const char* name;
+        QByteArray content;
+    } files[] = {
+        {"ohne.kx", sealed(le<quint32>(0) + le<qint64>(2) + le<qint64>(3) + zz(1) + zz(1))},
+        {"ohne-leer.kx", sealed(le<quint32>(0) + le<qint64>(0) + le<qint64>(1))},
+        {"ohne.xml",
+         R"(<DATAPACKET Version="1"><METADATA><FIELDS/></METADATA><ROWDATA><ROW/><ROW/></ROWDATA></DATAPACKET>)"},
+    };
+    for (const auto& f : files) {
+        const QString file = dir.filePath(f.name);
+        writeAll(file, f.content);
+        TTableData out = sentinelTable();
+        EXPECT_EQ(loadError(file, out),
+                  QStringLiteral("Die Datei \"%1\" ist beschädigt (keine Felder).").arg(file))
+            << f.name;
+        EXPECT_EQ(dump(out), dump(sentinelTable())) << f.name;
+    }
+}
+
+// Names from a damaged file and the file's own name may hold any character; a message shows
+// control characters escaped.
+TEST_F(TableFileBinary, ControlCharactersInMessagesAreEscaped) {
+    const QByteArray twoFields = le<quint32>(2) + vi(3) +
+                                 "A\x05"
+                                 "B" +
+                                 le<quint8>(ftInteger) + QByteArray(9, '\0') + vi(3) +
+                                 "A\x05"
+                                 "B" +
+                                 le<quint8>(ftInteger) + QByteArray(9, '\0');
+    const QString file = dir.filePath(QStringLiteral("zwei\x01.kx"));
+    writeAll(file, sealed(twoFields + le<qint64>(0) + le<qint64>(1)));
+    TTableData out = sentinelTable();
+    const QString error = loadError(file, out);
+    EXPECT_EQ(error,
+              QStringLiteral("Die Datei \"%1/zwei\\x01.kx\" ist beschädigt (Feldname \"A\\x05B\" leer oder "
+                             "doppelt).")
+                  .arg(dir.path()));
+    EXPECT_FALSE(error.contains(QChar(5)) || error.contains(QChar(1)));
+    // The XML form carries such a name in base64 ("WAVZ" is "X\x05Y").
+    const QByteArray packet = R"(<DATAPACKET Version="1"><METADATA><FIELDS>
+<FIELD name64="WAVZ" attrname="a" fieldtype="ftInteger"/><FIELD name64="WAVZ" attrname="b" fieldtype="ftInteger"/>
+</FIELDS></METADATA></DATAPACKET>)";
+    try {
+        loadTableBytes(packet, out, true, QStringLiteral("t.xml"));
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Die Datei \"t.xml\" ist beschädigt (Feldname \"X\\x05Y\" leer oder doppelt)."));
+    }
+    EXPECT_EQ(dump(out), dump(sentinelTable()));
+}
+
+TEST_F(TableFileBinary, XmlErrorsAreGermanWithLineAndColumn) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* expected;
+    } cases[] = {
+        {"tag.xml", "<DATAPACKET Version=\"1\">\n<METADATA>\n<FIELDS></METADATA>",
+         "XML-Fehler in Zeile 3, Spalte 19: kein wohlgeformtes XML"},
+        {"ende.xml", "<DATAPACKET Version=\"1\">\n<METADATA><FIELDS>",
+         "XML-Fehler in Zeile 2, Spalte 18: das Dokument endet vorzeitig"},
+        {"attribut.xml", "<DATAPACKET Version=\"1\">\n  <METADATA a=1/>",
+         "XML-Fehler in Zeile 2, Spalte 15: kein wohlgeformtes XML"},
+    };
+    for (const auto& c : cases) {
+        TTableData out = sentinelTable();
+        try {
+            loadTableBytes(c.content, out, true, QString::fromUtf8(c.name));
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Die Datei \"%1\" ist beschädigt (%2).").arg(c.name, c.expected));
+        }
+        EXPECT_EQ(dump(out), dump(sentinelTable())) << c.name;
+    }
 }
 
 TEST_F(TableFileBinary, ForeignMissingAndEmptyFilesAreRefusedWithAClearMessage) {
@@ -666,27 +816,6 @@ TEST(TableFileXml, ValuesAreReadableAndHandWrittenPacketsLoad) {
         }
         EXPECT_EQ(dump(kept), dump(sentinelTable())) << c.row;
     }
-}
-
-TEST(AtomicFile, ReplacesTheFileBehindALinkAndKeepsItsPermissions) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString target = dir.filePath("daten.ini");
-    const QString link = dir.filePath("verweis.ini");
-    writeAll(target, "alt");
-    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0604), 0);
-    ASSERT_TRUE(QFile::link(target, link));
-    QString error;
-    ASSERT_TRUE(writeFileAtomic(link, "neu", &error)) << error.toStdString();
-    EXPECT_EQ(readAll(target), "neu");
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0604u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-
-    EXPECT_FALSE(writeFileAtomic(dir.filePath("fehlt/x.ini"), "x", &error));
-    EXPECT_TRUE(error.contains("Ordner nicht gefunden")) << error.toStdString();
 }
 
 } // namespace

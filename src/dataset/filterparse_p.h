@@ -1,7 +1,7 @@
 // The parser of filter expressions: tokens to a syntax tree (grammar in filterexpr.h).
 #pragma once
 
-#include "dataset/filtertoken.h"
+#include "dataset/filtertoken_p.h"
 
 #include <QString>
 #include <memory>
@@ -36,6 +36,7 @@ struct TFilterSyntax {
     int position = 0; // 1-based position of the operator (of the operand for Value)
 };
 
-// Parses a filter text. Raises EFilterError on a syntax error or when parentheses and "not"
-// nest deeper than maxDepth.
-std::unique_ptr<TFilterSyntax> parseFilter(const QString& text, int maxDepth);
+// Parses a filter text. Raises EFilterError on a syntax error, when parentheses and "not" nest
+// deeper than maxDepth, or when the text has more than maxTerms conditions (Compare, Like, IsNull
+// and Value nodes).
+std::unique_ptr<TFilterSyntax> parseFilter(const QString& text, int maxDepth, int maxTerms);

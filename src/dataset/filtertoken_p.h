@@ -22,11 +22,9 @@ struct TFilterToken {
 };
 
 // Splits a filter text into tokens, always ending with one End token. Raises EFilterError on an
-// unterminated text or field name and on a character that starts no token.
+// unterminated text or field name, an empty field name, a number without digits and on a
+// character that starts no token.
 std::vector<TFilterToken> tokenizeFilter(const QString& text);
 
 // Whether a bare word is the given keyword (letter case ignored).
 bool isFilterKeyword(const TFilterToken& token, const char* keyword);
-
-// The message of every filter error: "Filterausdruck ungültig an Position <n>: <detail>".
-QString filterErrorText(int position, const QString& detail);

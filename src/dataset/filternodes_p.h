@@ -5,7 +5,7 @@
 
 #include "dataset/filterexpr.h"
 #include "dataset/filterlike.h"
-#include "dataset/filterparse.h"
+#include "dataset/filterparse_p.h"
 
 #include <QString>
 #include <QStringView>
@@ -86,17 +86,27 @@ private:
     TFilterNodePtr m_c;
 };
 
-// "not like" keeps the rule that a null value matches no comparison.
+// "not like" keeps the rule that a comparison with a null is false: a null value, and a null
+// pattern field (p >= 0), make it false as they make "like" false.
 class TFilterNotLikeNode : public TFilterNode {
 public:
-    TFilterNotLikeNode(int f, TFilterNodePtr c) : m_f(f), m_c(std::move(c)) {}
-    bool eval(const TFilterRecord& r) const override { return !r.isNull(m_f) && !m_c->eval(r); }
+    TFilterNotLikeNode(int f, int p, TFilterNodePtr c) : m_f(f), m_p(p), m_c(std::move(c)) {}
+    bool eval(const TFilterRecord& r) const override {
+        return !r.isNull(m_f) && (m_p < 0 || !r.isNull(m_p)) && !m_c->eval(r);
+    }
     int cost() const override { return m_c->cost(); }
 
 private:
     int m_f;
+    int m_p;
     TFilterNodePtr m_c;
 };
+
+// Code-unit equality of n units. An empty text may have no storage at all; memcmp must not see
+// its null pointer, even for no bytes.
+inline bool filterSameUnits(const QChar* a, const QChar* b, qsizetype n) {
+    return n == 0 || std::memcmp(a, b, size_t(n) * sizeof(QChar)) == 0;
+}
 
 class TFilterIsNullNode : public TFilterNode {
 public:
@@ -202,8 +212,7 @@ public:
         if (r.isNull(m_f))
             return false;
         const QStringView v = r.textValue(m_f);
-        return (v.size() == m_k.size() &&
-                std::memcmp(v.data(), m_k.constData(), size_t(v.size()) * sizeof(QChar)) == 0) == m_equal;
+        return (v.size() == m_k.size() && filterSameUnits(v.data(), m_k.constData(), v.size())) == m_equal;
     }
 
 private:
@@ -300,14 +309,15 @@ public:
         const bool cs = m_cs == Qt::CaseSensitive;
         switch (m_shape) {
         case Exact:
-            return cs ? v.size() == m_part.size() && sameUnits(v.data(), m_part.constData(), v.size())
+            return cs ? v.size() == m_part.size() && filterSameUnits(v.data(), m_part.constData(), v.size())
                       : v.compare(m_part, m_cs) == 0;
         case Prefix:
-            return cs ? v.size() >= m_part.size() && sameUnits(v.data(), m_part.constData(), m_part.size())
+            return cs ? v.size() >= m_part.size() &&
+                            filterSameUnits(v.data(), m_part.constData(), m_part.size())
                       : v.startsWith(m_part, m_cs);
         case Suffix:
-            return cs ? v.size() >= m_part.size() && sameUnits(v.data() + (v.size() - m_part.size()),
-                                                               m_part.constData(), m_part.size())
+            return cs ? v.size() >= m_part.size() && filterSameUnits(v.data() + (v.size() - m_part.size()),
+                                                                     m_part.constData(), m_part.size())
                       : v.endsWith(m_part, m_cs);
         case Contains:
             return v.contains(m_part, m_cs);
@@ -318,10 +328,6 @@ public:
     }
 
 private:
-    static bool sameUnits(const QChar* a, const QChar* b, qsizetype n) {
-        return std::memcmp(a, b, size_t(n) * sizeof(QChar)) == 0;
-    }
-
     int m_f;
     Shape m_shape;
     QString m_part;
