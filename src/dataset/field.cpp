@@ -75,7 +75,7 @@ QString TField::AsString() const {
         return isDateType(type) ? dateTimeToText(type, t->floatAt(slot, m_index))
                                 : floatToStr(t->floatAt(slot, m_index));
     case TStorageClass::Text:
-        return t->textAt(slot, m_index);
+        return t->textAt(slot, m_index).toString();
     case TStorageClass::Bytes:
         return QString::fromLatin1(t->bytesAt(slot, m_index));
     }

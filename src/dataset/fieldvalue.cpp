@@ -229,7 +229,7 @@ QVariant cellValue(const TTableData& t, int slot, const TField* f) {
     case TStorageClass::Float:
         return isDateType(type) ? QVariant(toQDateTime(t.floatAt(slot, i))) : QVariant(t.floatAt(slot, i));
     case TStorageClass::Text:
-        return QVariant(t.textAt(slot, i));
+        return QVariant(t.textAt(slot, i).toString());
     case TStorageClass::Bytes:
         return QVariant(t.bytesAt(slot, i));
     }

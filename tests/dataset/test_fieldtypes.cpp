@@ -100,7 +100,7 @@ protected:
             else if (f == 1)
                 out << QString::number(t.floatAt(slot, f));
             else if (f == 2)
-                out << t.textAt(slot, f);
+                out << t.textAt(slot, f).toString();
             else
                 out << QString::fromLatin1(t.bytesAt(slot, f).toHex());
         }
