@@ -119,6 +119,21 @@ bool strBool(const QString& text) {
     return strInt(text) != 0;
 }
 
+bool readBoolWord(const QString& text, bool& out) {
+    const QString word = text.trimmed().toLower();
+    if (word.isEmpty() || word.contains(QLatin1Char(',')))
+        return false;
+    if (inList(word, QString::fromLatin1(trueWords))) {
+        out = true;
+        return true;
+    }
+    if (inList(word, QString::fromLatin1(falseWords))) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
 int roundOut(double value) {
     if (!std::isfinite(value))
         return 0;

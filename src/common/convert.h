@@ -6,8 +6,10 @@
 
 #include <QString>
 
-// The lower-case words that strBool reads as true.
+// The boolean words of the whole program, lower case and read in any letter case: the words read
+// as true and those read as false.
 inline constexpr char trueWords[] = "j,ja,o,oui,y,yes,w,wahr,x,true,an,on";
+inline constexpr char falseWords[] = "n,nein,non,no,f,falsch,false,aus,off";
 
 // Leading decimal integer: "12abc" and "12.7" give 12, "-5kg" -5; an invalid first character, an
 // empty text or a leading blank give 0. Out-of-range values are cut at the last digit that fits.
@@ -19,6 +21,8 @@ double strFloat(const QString& text);
 double strFloatLoc(const QString& text);
 // "" and "0" are false; a true word (any case) is true; else strInt(text) != 0.
 bool strBool(const QString& text);
+// Reads a boolean word, blanks around it ignored: true when the text is one, with its value in out.
+bool readBoolWord(const QString& text, bool& out);
 // The integer part moved one step away from zero when there is a fraction: 2.1 -> 3, -2.1 -> -3.
 int roundOut(double value);
 

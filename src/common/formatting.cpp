@@ -669,7 +669,7 @@ QString varStr(const QVariant& value) {
     case QMetaType::QString:
         return value.toString();
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return boolText(value.toBool());
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::SChar:
@@ -708,6 +708,10 @@ QString intStr(qint64 value) {
 QString boolStr(bool flag, const QString& pair) {
     const QString p = pair.isEmpty() ? QString::fromLatin1(boolPair) : pair;
     return getItem(p, sepOf(p), flag ? 1 : 2);
+}
+
+QString boolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 QString floatText(double value) {

@@ -65,7 +65,7 @@ bool tryStrToFloat(const QString& text, double& result, const TFormatSettings& f
 // The default true/false texts of boolStr.
 inline constexpr char boolPair[] = "1,0";
 // The variant as text; null and any value whose conversion fails give "". Texts as they stand;
-// booleans "True"/"False"; integers in decimal; doubles with floatToStr; date-times and dates with
+// booleans as boolText; integers in decimal; doubles with floatToStr; date-times and dates with
 // dateTimeToStr, times with timeToStr; byte arrays read as Windows-1252 (fromAnsi); anything else
 // through QVariant's own text conversion.
 QString varStr(const QVariant& value);
@@ -74,6 +74,8 @@ QString intStr(qint64 value);
 // Item 1 of the pair for true, item 2 for false (separator detected with sepOf); an empty pair
 // means boolPair.
 QString boolStr(bool flag, const QString& pair = QString());
+// The text a boolean value is written as: "True" or "False".
+QString boolText(bool value);
 // The number with two decimals, "." as decimal point, no grouping, "-" for negatives; 0 gives "0.00".
 QString floatText(double value);
 // floatText(strFloat(text)).

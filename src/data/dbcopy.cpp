@@ -30,10 +30,6 @@ private:
     TDataSet* m_ds;
 };
 
-bool isCurrencyType(TFieldType t) {
-    return t == ftCurrency || t == ftBCD;
-}
-
 // A field's value taken apart from its record. Currency keeps its exact count of ten-thousandths
 // instead of going through double.
 struct FieldValue {

@@ -10,37 +10,8 @@
 namespace {
 
 QString kindLetter(TFieldType type) {
-    switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-        return QStringLiteral("s");
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-        return QStringLiteral("i");
-    case ftBoolean:
-        return QStringLiteral("b");
-    case ftFloat:
-        return QStringLiteral("f");
-    case ftCurrency:
-    case ftBCD:
-        return QStringLiteral("c");
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        return QStringLiteral("d");
-    case ftAutoInc:
-        return QStringLiteral("a");
-    case ftBlob:
-        return QStringLiteral("x");
-    case ftMemo:
-    case ftWideMemo:
-        return QStringLiteral("m");
-    default:
-        return QString();
-    }
+    const char kind = fieldTypeTraits(type).kind;
+    return kind ? QString(QLatin1Char(kind)) : QString();
 }
 
 // The letters a field of that type passes in isFieldKind.
@@ -84,18 +55,12 @@ QString foldKind(const QString& letter, int mode) {
 void assignConverted(TField* field, const QString& kind, const QVariant& value) {
     if (kind == QLatin1String("n")) {
         const double v = value.toDouble();
-        switch (field->DataType()) {
-        case ftCurrency:
-        case ftBCD:
+        if (isCurrencyType(field->DataType()))
             field->SetAsCurrency(TCurrency::fromDouble(v));
-            break;
-        case ftFloat:
+        else if (field->DataType() == ftFloat)
             field->SetAsFloat(v);
-            break;
-        default:
+        else
             field->SetAsLargeInt(qRound64(v));
-            break;
-        }
     } else if (kind == QLatin1String("b")) {
         field->SetAsBoolean(value.toBool());
     } else if (kind == QLatin1String("d")) {
@@ -218,7 +183,7 @@ QString fieldText(const TDataSet* dataSet, const QString& fieldName) {
             return hex.isEmpty() ? QString() : QStringLiteral("0x") + hex;
         }
         QString text = field->OnGetText ? field->DisplayText() : field->AsString();
-        if (kindLetter(field->DataType()) == QLatin1String("c"))
+        if (isCurrencyType(field->DataType()))
             text = formatCurr(QStringLiteral("0.00"), field->AsCurrency());
         else if (field->DataType() == ftFloat && field->Precision() > 0)
             text = formatText(QStringLiteral("%.*f"), {field->Precision(), strFloat(text)});

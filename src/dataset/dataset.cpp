@@ -23,56 +23,11 @@ private:
     int m_saved;
 };
 
-void copyRow(const TTableData& from, int fromSlot, TTableData& to, int toSlot) {
-    for (int f = 0; f < from.columnCount(); ++f) {
-        if (from.isNull(fromSlot, f)) {
-            to.setNull(toSlot, f);
-            continue;
-        }
-        switch (from.column(f).storage) {
-        case TStorageClass::Int:
-            to.setInt(toSlot, f, from.intAt(fromSlot, f));
-            break;
-        case TStorageClass::Float:
-            to.setFloat(toSlot, f, from.floatAt(fromSlot, f));
-            break;
-        case TStorageClass::Text:
-            to.setText(toSlot, f, from.textAt(fromSlot, f));
-            break;
-        case TStorageClass::Bytes:
-            to.setBytes(toSlot, f, from.bytesAt(fromSlot, f));
-            break;
-        }
-    }
-}
-
-// Moves the values of one row into another and leaves the source row null; the bytes change hands
-// without copying.
-void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
-    for (int f = 0; f < from.columnCount(); ++f) {
-        TColumn& src = from.column(f);
-        if (src.isNull[size_t(fromSlot)]) {
-            to.setNull(toSlot, f);
-            continue;
-        }
-        TColumn& dst = to.column(f);
-        switch (src.storage) {
-        case TStorageClass::Int:
-            dst.ints.set(size_t(toSlot), src.ints[size_t(fromSlot)]);
-            break;
-        case TStorageClass::Float:
-            dst.floats[size_t(toSlot)] = src.floats[size_t(fromSlot)];
-            break;
-        case TStorageClass::Text:
-            dst.texts.set(size_t(toSlot), src.texts.at(size_t(fromSlot)));
-            break;
-        case TStorageClass::Bytes:
-            dst.blobs[size_t(toSlot)] = std::move(src.blobs[size_t(fromSlot)]);
-            break;
-        }
-        dst.isNull[size_t(toSlot)] = 0;
-        from.setNull(fromSlot, f);
-    }
+// Edit copies a record into the buffer and Post copies the buffer back; the buffer keeps what it
+// held until Edit, Append, Insert, Cancel or Close write every value of it again.
+void copyRow(TTableData& to, int toSlot, const TTableData& from, int fromSlot) {
+    for (int f = 0; f < from.columnCount(); ++f)
+        copyCell(to, toSlot, from, fromSlot, f);
 }
 
 } // namespace
@@ -409,7 +364,7 @@ void TDataSet::Edit() {
     if (d->count() == 0)
         throw EDatabaseError(QStringLiteral("Datenmenge ist leer: kein Datensatz zum Bearbeiten"));
     d->editSlot = d->currentSlot();
-    copyRow(d->data, d->editSlot, d->buf, 0);
+    copyRow(d->buf, 0, d->data, d->editSlot);
     d->state = dsEdit;
     d->modified = false;
     if (AfterEdit)
@@ -447,23 +402,8 @@ void TDataSet::beginInsert(bool atEnd) {
     if (d->masterActive && !d->masterEmpty) {
         for (size_t i = 0; i < d->masterDetailFields.size(); ++i) {
             const TCell& v = d->masterValues[i];
-            const int f = d->masterDetailFields[i];
-            if (v.null)
-                continue;
-            switch (d->buf.column(f).storage) {
-            case TStorageClass::Int:
-                d->buf.setInt(0, f, v.i);
-                break;
-            case TStorageClass::Float:
-                d->buf.setFloat(0, f, v.f);
-                break;
-            case TStorageClass::Text:
-                d->buf.setText(0, f, v.t);
-                break;
-            case TStorageClass::Bytes:
-                d->buf.setBytes(0, f, v.b);
-                break;
-            }
+            if (!v.null)
+                setCell(d->buf, 0, d->masterDetailFields[i], v);
         }
     }
     d->state = dsInsert;
@@ -516,13 +456,13 @@ void TDataSet::Post() {
     if (d->state == dsInsert) {
         from = d->insertPos;
         const int slot = d->data.appendSlot();
-        moveRow(d->buf, 0, d->data, slot);
+        copyRow(d->data, slot, d->buf, 0);
         placed = d->order.insert(slot, d->insertOrderPos, d->insertPos);
     } else {
         const int slot = d->editSlot;
         const TRecordOrder::Spot was = d->order.spotOf(slot, d->cur);
         from = was.visiblePos;
-        moveRow(d->buf, 0, d->data, slot);
+        copyRow(d->data, slot, d->buf, 0);
         placed = d->order.update(slot, was);
     }
     const int pos = placed.pos;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/currency.h"
+#include "dataset/fieldtypes.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,32 +13,6 @@
 
 class QIODevice;
 class TDataSet;
-
-enum TFieldType {
-    ftUnknown,
-    ftString,
-    ftSmallint,
-    ftInteger,
-    ftWord,
-    ftBoolean,
-    ftFloat,
-    ftCurrency,
-    ftBCD,
-    ftDate,
-    ftTime,
-    ftDateTime,
-    ftAutoInc,
-    ftBlob,
-    ftMemo,
-    ftFixedChar,
-    ftWideString,
-    ftLargeint,
-    ftTimeStamp,
-    ftWideMemo,
-};
-
-// The type's name as the class library spells it ("ftString", "ftSmallint", ...).
-QString fieldTypeName(TFieldType type);
 
 // Horizontal alignment of a field's text in a grid.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -77,9 +52,8 @@ private:
 // Field objects live as long as their dataset and survive Close/Open and loading a file whose
 // field definitions have the same names and types; a field whose definition a load replaced stays
 // allocated until the dataset goes, reads null and raises on writing.
-// Text types hold at most Size characters: a longer text raises EDatabaseError naming the field
-// and the width (nothing is cut). An empty text stores null, as a string field of the class library
-// does.
+// Text types hold at most Size characters (20 when Size is 0): a longer text raises EDatabaseError
+// naming the field and the width (nothing is cut). An empty text stores null.
 class TField {
 public:
     // Handlers. OnGetText fills `text`; displayText is true for DisplayText, false for Text.

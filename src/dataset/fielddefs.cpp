@@ -1,17 +1,5 @@
 #include "dataset/field.h"
 
-QString fieldTypeName(TFieldType type) {
-    static const char* const names[] = {
-        "ftUnknown",  "ftString",    "ftSmallint",   "ftInteger",  "ftWord",      "ftBoolean",  "ftFloat",
-        "ftCurrency", "ftBCD",       "ftDate",       "ftTime",     "ftDateTime",  "ftAutoInc",  "ftBlob",
-        "ftMemo",     "ftFixedChar", "ftWideString", "ftLargeint", "ftTimeStamp", "ftWideMemo",
-    };
-    const int i = int(type);
-    if (i < 0 || i >= int(sizeof(names) / sizeof(names[0])))
-        return QStringLiteral("ftUnknown");
-    return QString::fromLatin1(names[i]);
-}
-
 TFieldDef& TFieldDefs::Add(const QString& name, TFieldType type, int size, bool required) {
     TFieldDef def;
     def.Name = name;

@@ -1,23 +1,11 @@
 // Value texts of fields, in the process-wide locale format of the common library.
+#include "common/convert.h"
+#include "common/datetime.h"
 #include "common/formatting.h"
 #include "dataset/fieldvalue.h"
 
-#include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <cmath>
-
-QDateTime dateTimeOf(double value) {
-    return toQDateTime(value);
-}
-
-double daysOf(const QDateTime& value) {
-    return toTDateTime(value);
-}
-
-QString currencyToText(qint64 raw) {
-    return currToStr(TCurrency::fromRaw(raw));
-}
 
 QString dateTimeToText(TFieldType type, double value) {
     if (type == ftDate)
@@ -25,18 +13,6 @@ QString dateTimeToText(TFieldType type, double value) {
     if (type == ftTime)
         return timeToStr(value);
     return dateTimeToStr(value);
-}
-
-QString formatNumberPattern(const QString& pattern, double value) {
-    return formatFloat(pattern, value);
-}
-
-QString formatCurrencyPattern(const QString& pattern, qint64 raw) {
-    return formatCurr(pattern, TCurrency::fromRaw(raw));
-}
-
-QString formatDatePattern(const QString& pattern, double value) {
-    return formatDateTime(pattern, value);
 }
 
 bool textToFloat(const QString& text, double& out) {
@@ -48,6 +24,16 @@ bool textToFloat(const QString& text, double& out) {
         return false;
     out = v;
     return true;
+}
+
+bool readBoolText(const QString& text, bool& out) {
+    if (readBoolWord(text, out))
+        return true;
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (ok)
+        out = n != 0;
+    return ok;
 }
 
 bool readDateText(const QString& text, double& out) {

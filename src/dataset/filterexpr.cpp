@@ -1,5 +1,6 @@
 #include "dataset/filterexpr.h"
 
+#include "common/convert.h"
 #include "common/msgquote.h"
 #include "dataset/filternodes_p.h"
 #include "dataset/filterparse_p.h"
@@ -25,48 +26,10 @@ private:
 
 // ---------------------------------------------------------------- literals
 
-// What a comparison with a field reads: the class decides the node and the literal's form.
-enum class TValueClass { Text, Int, Currency, Float, Date, Bool, Blob };
-
+// The field type's value class (see fieldtypes.h) decides the node and the literal's form.
 bool classOf(TFieldType type, TValueClass& out) {
-    switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftMemo:
-    case ftWideMemo:
-        out = TValueClass::Text;
-        return true;
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-        out = TValueClass::Int;
-        return true;
-    case ftCurrency:
-    case ftBCD:
-        out = TValueClass::Currency;
-        return true;
-    case ftFloat:
-        out = TValueClass::Float;
-        return true;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        out = TValueClass::Date;
-        return true;
-    case ftBoolean:
-        out = TValueClass::Bool;
-        return true;
-    case ftBlob:
-        out = TValueClass::Blob;
-        return true;
-    case ftUnknown:
-        break;
-    }
-    return false;
+    out = fieldTypeTraits(type).valueClass;
+    return out != TValueClass::None;
 }
 
 // Reads [sign] digits [. digits] [e [sign] digits] and writes it without the exponent, so that the
@@ -401,6 +364,7 @@ private:
             return makeFilterNode<TFilterBoolConstNode>(op, f.index, qint64(value ? 1 : 0));
         }
         case TValueClass::Blob:
+        case TValueClass::None:
             break;
         }
         fail(v.position, TFilterErrorCode::TypeMismatch,
@@ -462,16 +426,8 @@ private:
         if (v.kind != TFilterOperand::Number && v.kind != TFilterOperand::Text)
             return false;
         const QString text = v.text.trimmed();
-        if (v.kind == TFilterOperand::Text) {
-            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-                out = true;
-                return true;
-            }
-            if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-                out = false;
-                return true;
-            }
-        }
+        if (v.kind == TFilterOperand::Text && readBoolWord(text, out))
+            return true;
         QString plain;
         if (!plainDecimal(text, plain))
             return false;

@@ -400,27 +400,6 @@ void TTextColumn::collectGarbage() {
     m_capacity = capacity;
 }
 
-TStorageClass storageClassOf(TFieldType type) {
-    switch (type) {
-    case ftFloat:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        return TStorageClass::Float;
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftMemo:
-    case ftWideMemo:
-        return TStorageClass::Text;
-    case ftBlob:
-        return TStorageClass::Bytes;
-    default:
-        return TStorageClass::Int;
-    }
-}
-
 void TTableData::reset(const TFieldDefs& defs) {
     m_defs = defs;
     m_columns.clear();

@@ -10,13 +10,6 @@
 #include <cstring>
 #include <vector>
 
-// Which vector of a column holds a field type's values.
-enum class TStorageClass { Int, Float, Text, Bytes };
-// ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftBoolean (0/1), ftCurrency and ftBCD (raw
-// ten-thousandths) -> Int; ftFloat and the date types (TDateTime days) -> Float; string and memo
-// types -> Text; ftBlob -> Bytes.
-TStorageClass storageClassOf(TFieldType type);
-
 // The texts of one column, one per slot. The characters of all texts share one arena: per text a
 // length prefix (a variable-length number, units * 2, plus 1 for UTF-16) and its units, as Latin-1
 // bytes when every character is below U+0100, else as UTF-16 at an even offset. A slot holds the
@@ -242,3 +235,59 @@ private:
     bool m_idsAscending = true;
     quint64 m_layoutStamp = 0;
 };
+
+// One value in the storage form of a column (see TStorageClass): of i, f, t and b only the member
+// of the column's class counts.
+struct TCell {
+    bool null = true;
+    qint64 i = 0;
+    double f = 0.0;
+    QString t;
+    QByteArray b;
+};
+
+// Stores the cell's value (null when cell.null) into row `slot` of column f.
+inline void setCell(TTableData& table, int slot, int f, const TCell& cell) {
+    if (cell.null) {
+        table.setNull(slot, f);
+        return;
+    }
+    switch (table.column(f).storage) {
+    case TStorageClass::Int:
+        table.setInt(slot, f, cell.i);
+        break;
+    case TStorageClass::Float:
+        table.setFloat(slot, f, cell.f);
+        break;
+    case TStorageClass::Text:
+        table.setText(slot, f, cell.t);
+        break;
+    case TStorageClass::Bytes:
+        table.setBytes(slot, f, cell.b);
+        break;
+    }
+}
+
+// Copies the value of src's row srcSlot into dst's row dstSlot, column f in both; the two tables
+// have the same column types (they may be one table). Defined here so that the row copies of
+// editing and posting inline it.
+inline void copyCell(TTableData& dst, int dstSlot, const TTableData& src, int srcSlot, int f) {
+    if (src.isNull(srcSlot, f)) {
+        dst.setNull(dstSlot, f);
+        return;
+    }
+    switch (src.column(f).storage) {
+    case TStorageClass::Int:
+        dst.setInt(dstSlot, f, src.intAt(srcSlot, f));
+        break;
+    case TStorageClass::Float:
+        dst.setFloat(dstSlot, f, src.floatAt(srcSlot, f));
+        break;
+    case TStorageClass::Text:
+        dst.setText(dstSlot, f, src.textAt(srcSlot, f));
+        break;
+    case TStorageClass::Bytes:
+        dst.setBytes(dstSlot, f, src.bytesAt(srcSlot, f));
+        break;
+    }
+}

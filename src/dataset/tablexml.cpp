@@ -224,7 +224,7 @@ QString valueText(const TTableData& data, int slot, int f) {
         const qint64 v = c.ints[size_t(slot)];
         if (c.type == ftBoolean)
             return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (c.type == ftCurrency || c.type == ftBCD)
+        if (isCurrencyType(c.type))
             return currencyText(v);
         return QString::number(v);
     }
@@ -250,7 +250,7 @@ bool storeValue(TTableData& table, int slot, int f, const QString& text, bool ba
             ok = text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
                  text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
             v = text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-        } else if (c.type == ftCurrency || c.type == ftBCD) {
+        } else if (isCurrencyType(c.type)) {
             ok = parseCurrency(text, v);
         } else {
             v = text.toLongLong(&ok);

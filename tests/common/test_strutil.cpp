@@ -244,6 +244,27 @@ TEST_F(StrUtil, StrBoolAndBoolStr) {
     EXPECT_EQ(boolStr(false, QStringLiteral("ja;nein")), QStringLiteral("nein"));
 }
 
+TEST_F(StrUtil, BoolWordsAreOneSetReadInAnyCase) {
+    for (const QString& word : QString::fromLatin1(trueWords).split(QLatin1Char(','))) {
+        bool value = false;
+        EXPECT_TRUE(readBoolWord(word.toUpper(), value) && value) << word.toStdString();
+        EXPECT_TRUE(strBool(word)) << word.toStdString();
+    }
+    for (const QString& word : QString::fromLatin1(falseWords).split(QLatin1Char(','))) {
+        bool value = true;
+        EXPECT_TRUE(readBoolWord(QLatin1Char(' ') + word + QLatin1Char(' '), value) && !value)
+            << word.toStdString();
+        EXPECT_FALSE(strBool(word)) << word.toStdString();
+    }
+    for (const char* none : {"", " ", "1", "0", "vielleicht", "ja,nein", "jaa"}) {
+        bool value = false;
+        EXPECT_FALSE(readBoolWord(QString::fromLatin1(none), value)) << none;
+    }
+    EXPECT_EQ(boolText(true), QStringLiteral("True"));
+    EXPECT_EQ(boolText(false), QStringLiteral("False"));
+    EXPECT_EQ(varStr(QVariant(false)), boolText(false));
+}
+
 TEST_F(StrUtil, NumberTexts) {
     struct Case {
         const char* text;

@@ -579,60 +579,6 @@ TEST_F(PlanTest, ReadOnlyAndRequiredAreEnforced) {
     EXPECT_THROW(plan->Append(), EDatabaseError);
 }
 
-struct ValueCase {
-    TFieldType type;
-    QVariant in;
-    const char* asString;
-    QVariant value;
-};
-
-TEST(DataSetTest, FieldTypesConvertValuesAndRejectBadOnes) {
-    TFormatSettingsScope locale(englishFormatSettings());
-    const std::vector<ValueCase> cases = {
-        {ftSmallint, QStringLiteral("-12"), "-12", QVariant(-12)},
-        {ftWord, 65535, "65535", QVariant(65535)},
-        {ftInteger, 2.6, "3", QVariant(3)},
-        {ftLargeint, QStringLiteral("9000000000"), "9000000000", QVariant(qlonglong(9000000000))},
-        {ftBoolean, QStringLiteral("Ja"), "True", QVariant(true)},
-        {ftBoolean, 0, "False", QVariant(false)},
-        {ftFloat, QStringLiteral("1.5"), "1.5", QVariant(1.5)},
-        {ftCurrency, 3, "3", QVariant(3.0)},
-        {ftDate, QStringLiteral("2024-02-29"), "2/29/2024",
-         QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))},
-        {ftMemo, QStringLiteral("Zeile 1\nZeile 2"), "Zeile 1\nZeile 2",
-         QVariant(QStringLiteral("Zeile 1\nZeile 2"))},
-        {ftBlob, QByteArray("\x01\x02", 2), "\x01\x02", QVariant(QByteArray("\x01\x02", 2))},
-    };
-    for (const ValueCase& c : cases) {
-        TClientDataSet ds;
-        ds.FieldDefs().Add(QStringLiteral("F"), c.type);
-        ds.CreateDataSet();
-        ds.Append();
-        TField* f = ds.Fields(0);
-        f->SetValue(c.in);
-        ds.Post();
-        EXPECT_EQ(str(f->AsString()), c.asString) << fieldTypeName(c.type).toStdString();
-        EXPECT_EQ(f->Value(), c.value) << fieldTypeName(c.type).toStdString();
-        EXPECT_EQ(f->IsBlob(), c.type == ftMemo || c.type == ftBlob);
-    }
-    const std::vector<std::pair<TFieldType, QVariant>> bad = {
-        {ftSmallint, 40000},
-        {ftWord, -1},
-        {ftInteger, QStringLiteral("12x")},
-        {ftBoolean, QStringLiteral("vielleicht")},
-        {ftFloat, QStringLiteral("eins")},
-        {ftDate, QStringLiteral("2/30/2024")},
-    };
-    for (const auto& [type, value] : bad) {
-        TClientDataSet ds;
-        ds.FieldDefs().Add(QStringLiteral("F"), type);
-        ds.CreateDataSet();
-        ds.Append();
-        EXPECT_THROW(ds.Fields(0)->SetValue(value), EDatabaseError) << fieldTypeName(type).toStdString();
-        EXPECT_TRUE(ds.Fields(0)->IsNull());
-    }
-}
-
 TEST(DataSetTest, AutoIncFieldsNumberPostedRecords) {
     TClientDataSet ds;
     ds.FieldDefs().Add(QStringLiteral("Id"), ftAutoInc);

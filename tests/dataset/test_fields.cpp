@@ -5,6 +5,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +113,185 @@ TEST_F(FieldsTest, RefreshReappliesTheFilterAndKeepsTheCurrentRecord) {
     ds.Refresh();
     EXPECT_EQ(column(ds, QStringLiteral("Id")), "1");
     EXPECT_EQ(ds.Fields(0)->AsInteger(), 1);
+}
+
+struct ValueCase {
+    TFieldType type;
+    QVariant in;
+    const char* asString;
+    QVariant value;
+};
+
+TEST(FieldValues, FieldTypesConvertValuesAndRejectBadOnes) {
+    TFormatSettingsScope locale(englishFormatSettings());
+    const std::vector<ValueCase> cases = {
+        {ftSmallint, QStringLiteral("-12"), "-12", QVariant(-12)},
+        {ftWord, 65535, "65535", QVariant(65535)},
+        {ftInteger, 2.6, "3", QVariant(3)},
+        {ftLargeint, QStringLiteral("9000000000"), "9000000000", QVariant(qlonglong(9000000000))},
+        {ftBoolean, QStringLiteral("Ja"), "True", QVariant(true)},
+        {ftBoolean, 0, "False", QVariant(false)},
+        {ftFloat, QStringLiteral("1.5"), "1.5", QVariant(1.5)},
+        {ftCurrency, 3, "3", QVariant(3.0)},
+        {ftDate, QStringLiteral("2024-02-29"), "2/29/2024",
+         QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))},
+        {ftMemo, QStringLiteral("Zeile 1\nZeile 2"), "Zeile 1\nZeile 2",
+         QVariant(QStringLiteral("Zeile 1\nZeile 2"))},
+        {ftBlob, QByteArray("\x01\x02", 2), "\x01\x02", QVariant(QByteArray("\x01\x02", 2))},
+    };
+    for (const ValueCase& c : cases) {
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("F"), c.type);
+        ds.CreateDataSet();
+        ds.Append();
+        TField* f = ds.Fields(0);
+        f->SetValue(c.in);
+        ds.Post();
+        EXPECT_EQ(str(f->AsString()), c.asString) << fieldTypeName(c.type).toStdString();
+        EXPECT_EQ(f->Value(), c.value) << fieldTypeName(c.type).toStdString();
+        EXPECT_EQ(f->IsBlob(), c.type == ftMemo || c.type == ftBlob);
+    }
+    const std::vector<std::pair<TFieldType, QVariant>> bad = {
+        {ftSmallint, 40000},
+        {ftWord, -1},
+        {ftInteger, QStringLiteral("12x")},
+        {ftBoolean, QStringLiteral("vielleicht")},
+        {ftFloat, QStringLiteral("eins")},
+        {ftDate, QStringLiteral("2/30/2024")},
+    };
+    for (const auto& [type, value] : bad) {
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("F"), type);
+        ds.CreateDataSet();
+        ds.Append();
+        EXPECT_THROW(ds.Fields(0)->SetValue(value), EDatabaseError) << fieldTypeName(type).toStdString();
+        EXPECT_TRUE(ds.Fields(0)->IsNull());
+    }
+}
+
+// A fresh one-field dataset in insert state.
+struct OneField {
+    explicit OneField(TFieldType type, int size = 0) {
+        ds.FieldDefs().Add(QStringLiteral("F"), type, size);
+        ds.CreateDataSet();
+        ds.Append();
+    }
+    TField* field() { return ds.Fields(0); }
+    TClientDataSet ds;
+};
+
+TEST(FieldValues, IntegerTypesKeepTheirRangeOnEveryWritePath) {
+    const qint64 intMax = std::numeric_limits<int>::max();
+    const qint64 intMin = std::numeric_limits<int>::min();
+    const struct {
+        TFieldType type;
+        qint64 value;
+        bool fits;
+    } cases[] = {
+        {ftSmallint, -32768, true},
+        {ftSmallint, 32767, true},
+        {ftSmallint, -32769, false},
+        {ftSmallint, 32768, false},
+        {ftWord, 0, true},
+        {ftWord, 65535, true},
+        {ftWord, -1, false},
+        {ftWord, 65536, false},
+        {ftInteger, intMax, true},
+        {ftInteger, intMin, true},
+        {ftInteger, intMax + 1, false},
+        {ftInteger, intMin - 1, false},
+        {ftAutoInc, intMax, true},
+        {ftAutoInc, intMax + 1, false},
+        {ftLargeint, intMax + 1, true},
+        {ftLargeint, std::numeric_limits<qint64>::min(), true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = fieldTypeName(c.type).toStdString() + " " + std::to_string(c.value);
+        const bool isInt = c.value >= intMin && c.value <= intMax;
+        const std::vector<std::pair<const char*, std::function<void(TField*)>>> paths = {
+            {"SetValue", [&c](TField* f) { f->SetValue(QVariant(qlonglong(c.value))); }},
+            {"SetAsLargeInt", [&c](TField* f) { f->SetAsLargeInt(c.value); }},
+            {"SetAsString", [&c](TField* f) { f->SetAsString(QString::number(c.value)); }},
+            {"SetAsInteger", [&c, isInt](TField* f) { f->SetAsInteger(isInt ? int(c.value) : 0); }},
+        };
+        for (const auto& [how, write] : paths) {
+            if (!isInt && std::string(how) == "SetAsInteger")
+                continue;
+            OneField one(c.type);
+            if (c.fits) {
+                EXPECT_NO_THROW(write(one.field())) << name << " " << how;
+                EXPECT_EQ(one.field()->AsLargeInt(), c.value) << name << " " << how;
+            } else {
+                EXPECT_THROW(write(one.field()), EDatabaseError) << name << " " << how;
+                EXPECT_TRUE(one.field()->IsNull()) << name << " " << how;
+            }
+        }
+    }
+}
+
+TEST(FieldValues, BooleanFieldsReadTheProgramsBooleanWords) {
+    const struct {
+        const char* text;
+        int value; // -1: refused
+    } cases[] = {
+        {"true", 1},  {"Ja", 1},   {"yes", 1},         {"WAHR", 1},     {"j", 1},    {"y", 1},
+        {"1", 1},     {"-1", 1},   {" oui ", 1},       {"x", 1},        {"an", 1},   {"2", 1},
+        {"false", 0}, {"nein", 0}, {"no", 0},          {"falsch", 0},   {"N", 0},    {"0", 0},
+        {"aus", 0},   {"off", 0},  {"vielleicht", -1}, {"ja,nein", -1}, {"1.5", -1},
+    };
+    for (const auto& c : cases) {
+        OneField one(ftBoolean);
+        TField* f = one.field();
+        if (c.value < 0) {
+            EXPECT_THROW(f->SetAsString(QString::fromLatin1(c.text)), EDatabaseError) << c.text;
+            EXPECT_TRUE(f->IsNull()) << c.text;
+            continue;
+        }
+        f->SetAsString(QString::fromLatin1(c.text));
+        EXPECT_EQ(f->Value(), QVariant(c.value == 1)) << c.text;
+        EXPECT_EQ(str(f->AsString()), c.value ? "True" : "False") << c.text;
+    }
+
+    OneField text(ftString, 10);
+    text.field()->SetAsString(QStringLiteral("Nein"));
+    EXPECT_FALSE(text.field()->AsBoolean());
+    text.field()->SetAsString(QStringLiteral("vielleicht"));
+    EXPECT_THROW(text.field()->AsBoolean(), EDatabaseError);
+    text.field()->SetValue(QVariant(true));
+    EXPECT_EQ(str(text.field()->AsString()), "True") << "a boolean written into text";
+}
+
+TEST_F(FieldsTest, BooleanFilterLiteralsAreTheSameWords) {
+    add(1, QString(), true);
+    add(2, QString(), false);
+    ds.SetFiltered(true);
+    for (const char* yes : {"[Aktiv] = 'true'", "[Aktiv] = 'Ja'", "[Aktiv] <> 'aus'", "[Aktiv] = 1"}) {
+        ds.SetFilter(QString::fromLatin1(yes));
+        EXPECT_EQ(column(ds, QStringLiteral("Id")), "1") << yes;
+    }
+    ds.SetFilter(QStringLiteral("[Aktiv] = 'nein'"));
+    EXPECT_EQ(column(ds, QStringLiteral("Id")), "2");
+    EXPECT_THROW(ds.SetFilter(QStringLiteral("[Aktiv] = 'vielleicht'")), EDatabaseError);
+}
+
+TEST(FieldValues, DisplayWidthFollowsTheTypeAndTheTextSize) {
+    const struct {
+        TFieldType type;
+        int size;
+        int width;
+    } cases[] = {
+        {ftString, 0, 20},    {ftString, 6, 6},  {ftFixedChar, 3, 3}, {ftWideString, 0, 20},
+        {ftSmallint, 0, 6},   {ftWord, 0, 5},    {ftInteger, 30, 10}, {ftAutoInc, 0, 10},
+        {ftLargeint, 0, 20},  {ftBoolean, 0, 5}, {ftFloat, 0, 10},    {ftCurrency, 0, 10},
+        {ftBCD, 0, 10},       {ftDate, 0, 10},   {ftTime, 0, 10},     {ftDateTime, 0, 18},
+        {ftTimeStamp, 0, 18}, {ftMemo, 300, 10}, {ftWideMemo, 0, 10}, {ftBlob, 0, 10},
+    };
+    for (const auto& c : cases) {
+        OneField one(c.type, c.size);
+        EXPECT_EQ(one.field()->EffectiveDisplayWidth(), c.width) << fieldTypeName(c.type).toStdString();
+        one.field()->SetDisplayWidth(7);
+        EXPECT_EQ(one.field()->EffectiveDisplayWidth(), 7) << fieldTypeName(c.type).toStdString();
+    }
 }
 
 } // namespace
