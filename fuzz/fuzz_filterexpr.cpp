@@ -36,7 +36,7 @@ public:
     bool isNull(int) const override { return null; }
     qint64 intValue(int f) const override { return ints[f]; }
     double floatValue(int f) const override { return floats[f]; }
-    QStringView textValue(int f) const override { return texts[f]; }
+    TTextView textValue(int f) const override { return QStringView(texts[f]); }
 };
 
 std::vector<FuzzRecord> makeRecords() {

@@ -4,8 +4,10 @@
 //   bench_dataset [record count]      (default 1000000)
 //
 // Prints "<operation>: ours <ms> ms, sqlite <ms> ms, ratio <ours/sqlite>" per operation and then
-// "peak memory: <MB> MB", our peak resident memory taken before SQLite runs. Exits with 1 when
-// the two engines disagree on a result.
+// "peak memory: <MB> MB", our peak resident memory taken before SQLite runs, and
+// "memory: ours <MB> MB, sqlite <MB> MB, ratio <ours/sqlite>": the resident memory our part grew by
+// at its peak, from just before the table is built, against SQLite's own high-water mark after the
+// same work. Exits with 1 when the two engines disagree on a result.
 #include "dataset/clientdataset.h"
 
 #include <QCoreApplication>
@@ -103,23 +105,41 @@ double timed(const std::function<void()>& work) {
     return msSince(start);
 }
 
-double peakResidentMb() {
+// A "Vm...:" figure of /proc/self/status in MB; -1 when it cannot be read.
+double statusMb(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
+}
+
+double peakResidentMb() {
+    return statusMb("VmHWM:");
+}
+
+// Sets the resident high-water mark back to the present resident size and returns that size.
+double restartResidentPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+        std::fprintf(stderr, "cannot reset the resident peak\n");
+        std::exit(2);
+    }
+    clear.close();
+    return statusMb("VmRSS:");
 }
 
 struct Results {
     double append = 0, save = 0, load = 0, filter = 0, index = 0, locate = 0;
     qint64 filterCount = 0, walked = 0, located = 0;
+    double memoryMb = 0; // grown at the peak (ours) or the engine's high-water mark (SQLite)
 };
 
 Results runOurs(int records, const std::vector<std::string>& keys, const QString& file) {
     Results r;
+    const double startMb = restartResidentPeak();
     {
         TClientDataSet ds;
         ds.FieldDefs().Add(QStringLiteral("Nr"), ftString, 6);
@@ -174,6 +194,7 @@ Results runOurs(int records, const std::vector<std::string>& keys, const QString
             if (ds.Locate(QStringLiteral("Nr"), QString::fromLatin1(key.c_str())))
                 ++r.located;
     });
+    r.memoryMb = peakResidentMb() - startMb;
     return r;
 }
 
@@ -196,6 +217,7 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
 
 Results runSqlite(int records, const std::vector<std::string>& keys, const QString& file) {
     Results r;
+    sqlite3_memory_highwater(1);
     sqlite3* db = nullptr;
     check(sqlite3_open(":memory:", &db), SQLITE_OK, db, "open");
     exec(db, "CREATE TABLE plan (Nr TEXT, Bezeichnung TEXT, Anzahl INTEGER, Betrag INTEGER)");
@@ -276,6 +298,7 @@ Results runSqlite(int records, const std::vector<std::string>& keys, const QStri
         }
         sqlite3_finalize(st);
     });
+    r.memoryMb = double(sqlite3_memory_highwater(0)) / (1024.0 * 1024.0);
     sqlite3_close(db);
     return r;
 }
@@ -312,6 +335,8 @@ int main(int argc, char** argv) {
     printLine("index and walk", ours.index, lite.index);
     printLine("locate 1000 keys", ours.locate, lite.locate);
     std::printf("peak memory: %.0f MB\n", peakMb);
+    std::printf("memory: ours %.1f MB, sqlite %.1f MB, ratio %.2f\n", ours.memoryMb, lite.memoryMb,
+                lite.memoryMb > 0 ? ours.memoryMb / lite.memoryMb : 0.0);
 
     std::fprintf(stderr, "filter count %lld, records walked %lld, keys located %lld\n",
                  (long long)ours.filterCount, (long long)ours.walked, (long long)ours.located);

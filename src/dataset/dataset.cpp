@@ -46,8 +46,8 @@ void copyRow(const TTableData& from, int fromSlot, TTableData& to, int toSlot) {
     }
 }
 
-// Moves the values of one row into another and leaves the source row null; the texts and bytes
-// change hands without copying.
+// Moves the values of one row into another and leaves the source row null; the bytes change hands
+// without copying.
 void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
     for (int f = 0; f < from.columnCount(); ++f) {
         TColumn& src = from.column(f);
@@ -58,13 +58,13 @@ void moveRow(TTableData& from, int fromSlot, TTableData& to, int toSlot) {
         TColumn& dst = to.column(f);
         switch (src.storage) {
         case TStorageClass::Int:
-            dst.ints[size_t(toSlot)] = src.ints[size_t(fromSlot)];
+            dst.ints.set(size_t(toSlot), src.ints[size_t(fromSlot)]);
             break;
         case TStorageClass::Float:
             dst.floats[size_t(toSlot)] = src.floats[size_t(fromSlot)];
             break;
         case TStorageClass::Text:
-            dst.texts[size_t(toSlot)] = std::move(src.texts[size_t(fromSlot)]);
+            dst.texts.set(size_t(toSlot), src.texts.at(size_t(fromSlot)));
             break;
         case TStorageClass::Bytes:
             dst.blobs[size_t(toSlot)] = std::move(src.blobs[size_t(fromSlot)]);

@@ -22,7 +22,7 @@ public:
     bool isNull(int field) const override { return m_data.isNull(m_slot, field); }
     qint64 intValue(int field) const override { return m_data.intAt(m_slot, field); }
     double floatValue(int field) const override { return m_data.floatAt(m_slot, field); }
-    QStringView textValue(int field) const override { return m_data.textAt(m_slot, field); }
+    TTextView textValue(int field) const override { return m_data.textAt(m_slot, field); }
 
 private:
     const TTableData& m_data;

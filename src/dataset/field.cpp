@@ -295,7 +295,7 @@ QVariant cellValue(const TTableData& t, int slot, const TField* f) {
     case TStorageClass::Int:
         return QVariant(int(t.intAt(slot, i)));
     case TStorageClass::Text:
-        return QVariant(t.textAt(slot, i));
+        return QVariant(t.textAt(slot, i).toString());
     case TStorageClass::Float:
         return QVariant(t.floatAt(slot, i));
     case TStorageClass::Bytes:
@@ -411,7 +411,7 @@ QString TField::AsString() const {
         break;
     }
     if (t->column(m_index).storage == TStorageClass::Text)
-        return t->textAt(slot, m_index);
+        return t->textAt(slot, m_index).toString();
     return QString::number(t->intAt(slot, m_index));
 }
 

@@ -15,6 +15,7 @@
 
 #include "dataset/field.h"
 #include "dataset/filtererror.h"
+#include "dataset/textview.h"
 
 #include <QString>
 #include <QStringView>
@@ -30,7 +31,7 @@ public:
     virtual bool isNull(int field) const = 0;
     virtual qint64 intValue(int field) const = 0; // currency fields: raw count of 1/10000
     virtual double floatValue(int field) const = 0;
-    virtual QStringView textValue(int field) const = 0;
+    virtual TTextView textValue(int field) const = 0; // valid while the record is unchanged
 };
 
 struct TFilterField {

@@ -4,7 +4,20 @@
 
 namespace {
 
+inline char16_t unitAt(QLatin1StringView s, qsizetype i) {
+    return uchar(s.data()[i]);
+}
+
+inline char16_t unitAt(QStringView s, qsizetype i) {
+    return s.utf16()[i];
+}
+
 // The code point at i and its length in code units; a lone surrogate stands for itself.
+inline char32_t codePointAt(QLatin1StringView s, qsizetype i, qsizetype& length) {
+    length = 1;
+    return unitAt(s, i);
+}
+
 inline char32_t codePointAt(QStringView s, qsizetype i, qsizetype& length) {
     const char16_t u = s[i].unicode();
     if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
@@ -23,16 +36,14 @@ inline char32_t fold(char32_t c, bool caseInsensitive) {
     return QChar::toCaseFolded(c);
 }
 
-} // namespace
-
-bool filterLikeMatch(QStringView text, QStringView pattern, bool caseInsensitive) {
+template <class Text, class Pattern> bool likeMatch(Text text, Pattern pattern, bool caseInsensitive) {
     const qsizetype n = text.size(), m = pattern.size();
     qsizetype i = 0, j = 0;
     // Greedy matching with one resume point: only the last "%" seen ever needs to absorb more
     // text, so a failure retries from there with one more character and never branches.
     qsizetype resumeJ = -1, resumeI = 0;
     while (i < n) {
-        if (j < m && pattern[j] == u'%') {
+        if (j < m && unitAt(pattern, j) == u'%') {
             resumeJ = ++j;
             resumeI = i;
             continue;
@@ -40,7 +51,7 @@ bool filterLikeMatch(QStringView text, QStringView pattern, bool caseInsensitive
         qsizetype ti = 0;
         if (j < m) {
             const char32_t t = codePointAt(text, i, ti);
-            if (pattern[j] == u'_') {
+            if (unitAt(pattern, j) == u'_') {
                 i += ti;
                 ++j;
                 continue;
@@ -60,7 +71,18 @@ bool filterLikeMatch(QStringView text, QStringView pattern, bool caseInsensitive
         i = resumeI;
         j = resumeJ;
     }
-    while (j < m && pattern[j] == u'%')
+    while (j < m && unitAt(pattern, j) == u'%')
         ++j;
     return j == m;
+}
+
+} // namespace
+
+bool filterLikeMatch(QStringView text, QStringView pattern, bool caseInsensitive) {
+    return likeMatch(text, pattern, caseInsensitive);
+}
+
+bool filterLikeMatch(TTextView text, TTextView pattern, bool caseInsensitive) {
+    return text.visit(
+        [&](auto t) { return pattern.visit([&](auto p) { return likeMatch(t, p, caseInsensitive); }); });
 }

@@ -1,6 +1,8 @@
 // The "like" matcher of filter expressions.
 #pragma once
 
+#include "dataset/textview.h"
+
 #include <QStringView>
 
 // Whether the whole text matches the pattern: "%" stands for any run of characters (also none),
@@ -8,3 +10,4 @@
 // itself, there is no escape character. With caseInsensitive both sides are case-folded.
 // Worst case O(text length * pattern length), never exponential.
 bool filterLikeMatch(QStringView text, QStringView pattern, bool caseInsensitive);
+bool filterLikeMatch(TTextView text, TTextView pattern, bool caseInsensitive);

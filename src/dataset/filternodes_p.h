@@ -102,12 +102,6 @@ private:
     TFilterNodePtr m_c;
 };
 
-// Code-unit equality of n units. An empty text may have no storage at all; memcmp must not see
-// its null pointer, even for no bytes.
-inline bool filterSameUnits(const QChar* a, const QChar* b, qsizetype n) {
-    return n == 0 || std::memcmp(a, b, size_t(n) * sizeof(QChar)) == 0;
-}
-
 class TFilterIsNullNode : public TFilterNode {
 public:
     TFilterIsNullNode(int f, bool wantNull) : m_f(f), m_wantNull(wantNull) {}
@@ -194,7 +188,7 @@ public:
     TFilterTextConstNode(int f, QString k, Qt::CaseSensitivity cs) : m_f(f), m_k(std::move(k)), m_cs(cs) {}
     int cost() const override { return 2; }
     bool eval(const TFilterRecord& r) const override {
-        return !r.isNull(m_f) && C()(r.textValue(m_f).compare(m_k, m_cs), 0);
+        return !r.isNull(m_f) && C()(r.textValue(m_f).compare(QStringView(m_k), m_cs), 0);
     }
 
 private:
@@ -211,8 +205,8 @@ public:
     bool eval(const TFilterRecord& r) const override {
         if (r.isNull(m_f))
             return false;
-        const QStringView v = r.textValue(m_f);
-        return (v.size() == m_k.size() && filterSameUnits(v.data(), m_k.constData(), v.size())) == m_equal;
+        const TTextView v = r.textValue(m_f);
+        return (v.size() == m_k.size() && v.sameUnits(0, QStringView(m_k))) == m_equal;
     }
 
 private:
@@ -303,28 +297,23 @@ public:
     bool eval(const TFilterRecord& r) const override {
         if (r.isNull(m_f))
             return false;
-        const QStringView v = r.textValue(m_f);
-        // Case-sensitive is code-unit equality: compared inline, as Qt's out-of-line compare
-        // costs more than the test itself on short texts.
-        const bool cs = m_cs == Qt::CaseSensitive;
+        const TTextView v = r.textValue(m_f);
+        const QStringView part(m_part);
+        // Case-sensitive is code-unit equality, compared inline (see TTextView::sameUnits).
         switch (m_shape) {
         case Exact:
-            return cs ? v.size() == m_part.size() && filterSameUnits(v.data(), m_part.constData(), v.size())
-                      : v.compare(m_part, m_cs) == 0;
+            return m_cs == Qt::CaseSensitive ? v.size() == part.size() && v.sameUnits(0, part)
+                                             : v.compare(part, m_cs) == 0;
         case Prefix:
-            return cs ? v.size() >= m_part.size() &&
-                            filterSameUnits(v.data(), m_part.constData(), m_part.size())
-                      : v.startsWith(m_part, m_cs);
+            return v.startsWith(part, m_cs);
         case Suffix:
-            return cs ? v.size() >= m_part.size() && filterSameUnits(v.data() + (v.size() - m_part.size()),
-                                                                     m_part.constData(), m_part.size())
-                      : v.endsWith(m_part, m_cs);
+            return v.endsWith(part, m_cs);
         case Contains:
-            return v.contains(m_part, m_cs);
+            return v.contains(part, m_cs);
         case General:
             break;
         }
-        return filterLikeMatch(v, m_pattern, m_cs == Qt::CaseInsensitive);
+        return filterLikeMatch(v, QStringView(m_pattern), m_cs == Qt::CaseInsensitive);
     }
 
 private:

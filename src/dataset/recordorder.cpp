@@ -1,6 +1,8 @@
 // The record order: sorting, the visible list, the delete gap, the packed keys and the id index.
 #include "dataset/recordorder_p.h"
 
+#include "dataset/keysort_p.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,8 +23,8 @@ int compareBytes(const QByteArray& a, const QByteArray& b) {
 }
 
 // Plain code-unit order, so "10" sorts before "9" and upper case before lower case.
-int compareText(QStringView a, QStringView b) {
-    const int c = a.compare(b, Qt::CaseSensitive);
+int compareText(TTextView a, TTextView b) {
+    const int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -50,13 +52,24 @@ int compareCells(const TTableData& t, int a, int b, int f) {
 // orders, so key order never contradicts code-unit order. Returns whether the key holds the text
 // whole (then equal keys mean equal texts); in Latin-1 mode a unit above 255 among the first
 // seven makes the key unusable, also reported as false with out = 0.
-bool packTextKey(QStringView t, bool latin1, quint64& out) {
+bool packTextKey(TTextView t, bool latin1, quint64& out) {
+    if (latin1 && t.isLatin1()) {
+        // The bytes are the units: up to seven of them big-endian, then the capped length.
+        const QLatin1StringView s = t.latin1();
+        const qsizetype n = std::min<qsizetype>(s.size(), 7);
+        quint64 key = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            key = (key << 8) | uchar(s.data()[i]);
+        key <<= 8 * (7 - n);
+        out = (key << 8) | quint64(std::min<qsizetype>(s.size(), 8));
+        return s.size() <= 7;
+    }
     const int units = latin1 ? 7 : 3;
     const int bits = latin1 ? 8 : 16;
     const qsizetype n = std::min<qsizetype>(t.size(), units);
     quint64 key = 0;
     for (int i = 0; i < units; ++i) {
-        const char16_t u = i < n ? t[i].unicode() : char16_t(0);
+        const char16_t u = i < n ? t.at(i) : char16_t(0);
         if (latin1 && u > 255) {
             out = 0;
             return false;
@@ -99,7 +112,7 @@ int compareCell(const TTableData& t, int slot, int f, const TCell& key) {
     case TStorageClass::Float:
         return threeWay(t.floatAt(slot, f), key.f);
     case TStorageClass::Text:
-        return compareText(t.textAt(slot, f), key.t);
+        return compareText(t.textAt(slot, f), QStringView(key.t));
     case TStorageClass::Bytes:
         return compareBytes(t.bytesAt(slot, f), key.b);
     }
@@ -162,58 +175,35 @@ void TRecordOrder::sort() {
     // Sorting by the 64-bit key of the leading field keeps the comparisons in one array. Seven
     // Latin-1 units fit a key when every text of the column is Latin-1, else three of 16 bits.
     // Equal keys of texts that the key holds whole are equal texts; only other ties look at the
-    // records. Nulls go first, by slot.
-    struct Keyed {
-        quint64 key;
-        int slot;
-        bool whole;
-    };
-    bool latin1 = true;
-    if (storage == TStorageClass::Text) {
-        for (int slot : m_order) {
-            if (m_data.isNull(slot, f))
-                continue;
-            for (QChar c : QStringView(m_data.textAt(slot, f)))
-                latin1 = latin1 && c.unicode() < 256;
-            if (!latin1)
-                break;
-        }
-    }
+    // records. Nulls go first, by slot. The keys are sorted together with the order in place.
+    const TColumn& col = m_data.column(f);
+    const bool latin1 = storage != TStorageClass::Text || col.texts.allLatin1();
     const bool single = m_indexFields.size() == 1;
-    std::vector<Keyed> keyed;
-    keyed.reserve(m_order.size());
-    std::vector<int> nulls;
-    for (int slot : m_order) {
-        if (m_data.isNull(slot, f)) {
-            nulls.push_back(slot);
-            continue;
-        }
-        if (storage == TStorageClass::Int) {
-            keyed.push_back({packIntKey(m_data.intAt(slot, f)), slot, true});
-            continue;
-        }
-        quint64 key;
-        const bool whole = packTextKey(m_data.textAt(slot, f), latin1, key);
-        keyed.push_back({key, slot, whole});
+    const auto firstKeyed = std::partition(m_order.begin(), m_order.end(),
+                                           [this, f](int slot) { return m_data.isNull(slot, f); });
+    const size_t nulls = size_t(firstKeyed - m_order.begin());
+    std::sort(m_order.begin(), firstKeyed, [this](int a, int b) { return compareSlots(a, b) < 0; });
+    m_keys.assign(m_order.size(), 0);
+    for (size_t i = nulls; i < m_order.size(); ++i) {
+        const size_t slot = size_t(m_order[i]);
+        if (storage == TStorageClass::Int)
+            m_keys[i] = packIntKey(col.ints[slot]);
+        else
+            packTextKey(col.texts.at(slot), latin1, m_keys[i]);
     }
-    std::sort(keyed.begin(), keyed.end(), [this, single](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (single && a.whole && b.whole)
-            return a.slot < b.slot;
-        return compareSlots(a.slot, b.slot) < 0;
-    });
-    std::sort(nulls.begin(), nulls.end(), [this](int a, int b) { return compareSlots(a, b) < 0; });
-    size_t w = 0;
-    for (int slot : nulls)
-        m_order[w++] = slot;
-    for (const Keyed& k : keyed)
-        m_order[w++] = k.slot;
+    // Whether a key holds its text whole, read from the capped length in its lowest unit.
+    const quint64 lengthMask = latin1 ? 0xFF : 0xFFFF;
+    const quint64 wholeBelow = latin1 ? 8 : 4;
+    const bool ints = storage == TStorageClass::Int;
+    sortPairs(m_keys.data() + nulls, m_order.data() + nulls, m_order.size() - nulls,
+              [&](quint64 ka, int a, quint64 kb, int b) {
+                  if (ka != kb)
+                      return ka < kb;
+                  if (single && (ints || (ka & lengthMask) < wholeBelow))
+                      return a < b;
+                  return compareSlots(a, b) < 0;
+              });
     m_keysLatin1 = latin1;
-    m_keys.assign(nulls.size(), 0);
-    m_keys.reserve(m_order.size());
-    for (const Keyed& k : keyed)
-        m_keys.push_back(k.key);
     m_keysValid = true;
 }
 
@@ -505,7 +495,7 @@ bool TRecordOrder::packKey(const TCell& value, quint64& out, bool* exact) const 
     } else if (m_data.column(m_indexFields[0]).storage == TStorageClass::Int) {
         out = packIntKey(value.i);
     } else {
-        whole = packTextKey(value.t, m_keysLatin1, out);
+        whole = packTextKey(QStringView(value.t), m_keysLatin1, out);
         if (!whole && m_keysLatin1 && out == 0)
             return false;
     }
@@ -517,15 +507,16 @@ bool TRecordOrder::packKey(const TCell& value, quint64& out, bool* exact) const 
 
 bool TRecordOrder::keyOfSlot(int slot, quint64& out) const {
     const int f = m_indexFields[0];
-    TCell cell;
-    cell.null = m_data.isNull(slot, f);
-    if (!cell.null) {
-        if (m_data.column(f).storage == TStorageClass::Int)
+    if (m_data.isNull(slot, f) || m_data.column(f).storage == TStorageClass::Int) {
+        TCell cell;
+        cell.null = m_data.isNull(slot, f);
+        if (!cell.null)
             cell.i = m_data.intAt(slot, f);
-        else
-            cell.t = m_data.textAt(slot, f);
+        return packKey(cell, out);
     }
-    return packKey(cell, out);
+    // The text is packed where it is stored, as packKey packs a text.
+    const bool whole = packTextKey(m_data.textAt(slot, f), m_keysLatin1, out);
+    return whole || !m_keysLatin1 || out != 0;
 }
 
 void TRecordOrder::keysInsert(size_t pos, int slot) {

@@ -23,7 +23,8 @@ namespace {
 // few large writes and the checksum runs over large spans.
 class TBinaryOut {
 public:
-    explicit TBinaryOut(TByteSink& sink) : m_sink(sink), m_buf(new char[tableFileChunk]) {}
+    // The buffer has room for one word past its end, so that encoders may store whole words.
+    explicit TBinaryOut(TByteSink& sink) : m_sink(sink), m_buf(new char[tableFileChunk + 16]) {}
 
     void u8(quint8 v) { *room(1) = char(v), m_pos += 1; }
     void u32(quint32 v) { put(qToLittleEndian(v)); }
@@ -46,24 +47,22 @@ public:
             m_pos += size;
         }
     }
-    void text(const QString& s) {
+    void text(TTextView s) {
         const qsizetype worst = s.size() * 3;
         if (worst > tableFileChunk / 4) {
             QByteArray utf8(worst, Qt::Uninitialized);
-            utf8.truncate(
-                encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), utf8.data()) -
-                utf8.constData());
+            utf8.truncate(encodeText(s, utf8.data()) - utf8.constData());
             bytes(utf8.constData(), utf8.size());
             return;
         }
         m_pos = textAt(room(3 + worst), s) - m_buf.get();
     }
-    // Encodes s with its length at p, which has room for 3 + 3 * s.size() bytes (less than 2^21);
-    // returns the end.
-    static char* textAt(char* p, const QString& s) {
+    // Encodes s with its length at p, which has room for 3 + 3 * s.size() bytes, 3 + 2 * s.size()
+    // for a Latin-1 one (less than 2^21); returns the end.
+    static char* textAt(char* p, TTextView s) {
         // Encoded in place behind a one-byte length, which nearly every text needs; a longer text
         // moves up by the one or two bytes more that its length takes.
-        char* end = encodeUtf8(reinterpret_cast<const char16_t*>(s.constData()), s.size(), p + 1);
+        char* end = encodeText(s, p + 1);
         const qsizetype length = end - p - 1;
         if (length < 0x80) {
             *p = char(length);
@@ -120,6 +119,51 @@ public:
         }
         *p++ = char(v);
         return p;
+    }
+    // As textAt, for a text of a column (see TTextColumn::readableBeyond); p may be written a word
+    // past the room for the text. A short ASCII text goes as one word.
+    static char* columnTextAt(char* p, TTextView s) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        const qsizetype n = s.size();
+        if (s.isLatin1() && n >= 1 && n <= 8) {
+            quint64 x;
+            std::memcpy(&x, s.latin1().data(), 8);
+            x &= n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+            if (!(x & 0x8080808080808080ull)) {
+                *p = char(n);
+                std::memcpy(p + 1, &x, 8);
+                return p + 1 + n;
+            }
+        }
+#endif
+        return textAt(p, s);
+    }
+    static char* encodeText(TTextView s, char* out) {
+        if (s.isLatin1())
+            return encodeLatin1(reinterpret_cast<const uchar*>(s.latin1().data()), s.size(), out);
+        return encodeUtf8(s.utf16().utf16(), s.size(), out);
+    }
+    // Latin-1 to UTF-8: ASCII eight bytes a step, every other character in two bytes.
+    static char* encodeLatin1(const uchar* s, qsizetype n, char* out) {
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 x;
+            std::memcpy(&x, s + i, 8);
+            if (x & 0x8080808080808080ull)
+                break;
+            std::memcpy(out, &x, 8);
+            out += 8;
+        }
+        for (; i < n; ++i) {
+            const uchar c = s[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+            } else {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
     }
     // QString::toUtf8 would allocate once per value; this writes into the buffer. An unpaired
     // surrogate becomes U+FFFD. Runs of ASCII, nearly all of a plan's text, go eight units a step.
@@ -295,7 +339,7 @@ void writeRowByValue(TBinaryOut& out, const TTableData& data, int slot, qint64 p
             out.f64(c->floats[size_t(slot)]);
             break;
         case TStorageClass::Text:
-            out.text(c->texts[size_t(slot)]);
+            out.text(c->texts.at(size_t(slot)));
             break;
         case TStorageClass::Bytes:
             out.bytes(c->blobs[size_t(slot)].constData(), c->blobs[size_t(slot)].size());
@@ -313,8 +357,8 @@ struct TRowLayout {
     int fieldCount = 0;
     int bitmapBytes = 0;
     std::vector<const TColumn*> columns;
-    std::vector<const uint8_t*> nulls;
-    std::vector<const TColumn*> sized; // texts and blobs: their room depends on the value
+    std::vector<const std::vector<bool>*> nulls;
+    std::vector<int> sized; // texts and blobs: their room depends on the value
     qsizetype fixedRoom = 0;
 
     explicit TRowLayout(const TTableData& data)
@@ -324,9 +368,9 @@ struct TRowLayout {
         for (int f = 0; f < fieldCount; ++f) {
             const TColumn* c = &data.column(f);
             columns[size_t(f)] = c;
-            nulls[size_t(f)] = c->isNull.data();
+            nulls[size_t(f)] = &c->isNull;
             if (c->storage == TStorageClass::Text || c->storage == TStorageClass::Bytes)
-                sized.push_back(c);
+                sized.push_back(f);
             else
                 fixedRoom += 10;
         }
@@ -339,7 +383,7 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
     const int fieldCount = layout.fieldCount;
     const int bitmapBytes = layout.bitmapBytes;
     const std::vector<const TColumn*>& columns = layout.columns;
-    const std::vector<const uint8_t*>& nulls = layout.nulls;
+    const std::vector<const std::vector<bool>*>& nulls = layout.nulls;
     std::vector<quint8> bitmap(static_cast<size_t>(bitmapBytes));
     // The characters of a text live apart from the column; fetching those of a row a little ahead
     // keeps the encoder from waiting on memory.
@@ -348,14 +392,20 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
     for (size_t r = begin; r < end; ++r) {
         const size_t slot = size_t(rows[r]);
         if (r + ahead < end)
-            for (const TColumn* c : layout.sized)
-                if (c->storage == TStorageClass::Text)
-                    __builtin_prefetch(c->texts[size_t(rows[r + ahead])].constData());
+            for (int f : layout.sized)
+                if (columns[size_t(f)]->storage == TStorageClass::Text)
+                    __builtin_prefetch(columns[size_t(f)]->texts.address(size_t(rows[r + ahead])));
         // The most bytes the row can take; a row that fits is written through one pointer.
         qsizetype worst = layout.fixedRoom;
-        for (const TColumn* c : layout.sized)
-            worst += c->storage == TStorageClass::Text ? 3 + 3 * c->texts[slot].size()
-                                                       : 10 + c->blobs[slot].size();
+        for (int f : layout.sized) {
+            const TColumn* c = columns[size_t(f)];
+            if (c->storage == TStorageClass::Text) {
+                const TTextView t = c->texts.at(slot);
+                worst += 3 + (t.isLatin1() ? 2 : 3) * t.size();
+            } else {
+                worst += 10 + c->blobs[slot].size();
+            }
+        }
         if (worst > rowRoom) {
             writeRowByValue(out, data, int(slot), previousId, columns, bitmap);
             previousId = data.idOf(int(slot));
@@ -367,18 +417,19 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
         if (bitmapBytes == 1) {
             unsigned b = 0;
             for (int f = 0; f < fieldCount; ++f)
-                b |= unsigned(nulls[size_t(f)][slot] != 0) << f;
+                b |= unsigned((*nulls[size_t(f)])[slot] != 0) << f;
             *p++ = char(b);
+            bitmap[0] = quint8(b);
         } else {
             std::fill(bitmap.begin(), bitmap.end(), 0);
             for (int f = 0; f < fieldCount; ++f)
-                bitmap[size_t(f / 8)] |= quint8(int(nulls[size_t(f)][slot] != 0) << (f % 8));
+                bitmap[size_t(f / 8)] |= quint8(int((*nulls[size_t(f)])[slot] != 0) << (f % 8));
             if (!bitmap.empty())
                 std::memcpy(p, bitmap.data(), bitmap.size());
             p += bitmap.size();
         }
         for (int f = 0; f < fieldCount; ++f) {
-            if (nulls[size_t(f)][slot])
+            if ((bitmap[size_t(f / 8)] >> (f % 8)) & 1)
                 continue;
             const TColumn& c = *columns[size_t(f)];
             switch (c.storage) {
@@ -392,7 +443,7 @@ void encodeRows(TBinaryOut& out, const TTableData& data, const TRowLayout& layou
                 break;
             }
             case TStorageClass::Text:
-                p = TBinaryOut::textAt(p, c.texts[slot]);
+                p = TBinaryOut::columnTextAt(p, c.texts.at(slot));
                 break;
             case TStorageClass::Bytes: {
                 const QByteArray& b = c.blobs[slot];
@@ -420,7 +471,7 @@ void writeTableBinary(const TTableData& data, TByteSink& sink, const std::vector
     out.u32(quint32(fieldCount));
     for (int f = 0; f < fieldCount; ++f) {
         const TFieldDef& def = defs[f];
-        out.text(def.Name);
+        out.text(QStringView(def.Name));
         out.u8(quint8(def.DataType));
         out.u32(quint32(qMax(0, def.Size)));
         out.u32(quint32(qMax(0, def.Precision)));
@@ -529,11 +580,11 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
             if (quint8(bitmap[f / 8]) & (1u << (f % 8)))
                 continue;
             TColumn& c = *columns[f];
-            c.isNull[slot] = 0;
+            c.isNull[slot] = false;
             switch (c.storage) {
             case TStorageClass::Int: {
                 const qint64 v = in.zigzag();
-                c.ints[slot] = c.type == ftBoolean ? qint64(v != 0) : v;
+                c.ints.set(slot, c.type == ftBoolean ? qint64(v != 0) : v);
                 break;
             }
             case TStorageClass::Float:
@@ -542,7 +593,8 @@ void readTableBinary(const char* bytes, qsizetype size, TTableData& out, const Q
             case TStorageClass::Text: {
                 qsizetype length;
                 const char* s = in.span(length);
-                c.texts[slot] = tableText(s, length);
+                if (!c.texts.setUtf8(slot, s, length))
+                    c.texts.set(slot, QStringView(tableText(s, length)));
                 break;
             }
             case TStorageClass::Bytes: {

@@ -231,7 +231,7 @@ QString valueText(const TTableData& data, int slot, int f) {
     case TStorageClass::Float:
         return c.type == ftFloat ? exactFloatText(c.floats[size_t(slot)]) : dateText(c.floats[size_t(slot)]);
     case TStorageClass::Text:
-        return c.texts[size_t(slot)];
+        return c.texts.at(size_t(slot)).toString();
     case TStorageClass::Bytes:
         return QString::fromLatin1(c.blobs[size_t(slot)].toBase64());
     }

@@ -37,7 +37,7 @@ public:
     bool isNull(int f) const override { return m_null[f]; }
     qint64 intValue(int f) const override { return m_int[f]; }
     double floatValue(int f) const override { return m_float[f]; }
-    QStringView textValue(int f) const override { return m_text[f]; }
+    TTextView textValue(int f) const override { return QStringView(m_text[f]); }
 
 private:
     FakeRecord& set(Col c, const std::function<void()>& assign) {

@@ -41,8 +41,8 @@ bool referenceLess(const TTableData& t, const std::vector<int>& fields, int a, i
             return na;
         if (na)
             continue;
-        if (f == T && t.textAt(a, f) != t.textAt(b, f))
-            return t.textAt(a, f) < t.textAt(b, f);
+        if (f == T && t.textAt(a, f).toString() != t.textAt(b, f).toString())
+            return t.textAt(a, f).toString() < t.textAt(b, f).toString();
         if (f == N && t.intAt(a, f) != t.intAt(b, f))
             return t.intAt(a, f) < t.intAt(b, f);
         if (f == F && t.floatAt(a, f) != t.floatAt(b, f))
@@ -55,7 +55,7 @@ bool cellEquals(const TTableData& t, int slot, int f, const TCell& c) {
     if (t.isNull(slot, f) || c.null)
         return t.isNull(slot, f) && c.null;
     if (f == T)
-        return t.textAt(slot, f) == c.t;
+        return t.textAt(slot, f).toString() == c.t;
     if (f == N)
         return t.intAt(slot, f) == c.i;
     return t.floatAt(slot, f) == c.f;
@@ -113,7 +113,7 @@ public:
         TCell c;
         c.null = data.isNull(slot, f);
         if (!c.null) {
-            c.t = f == T ? data.textAt(slot, f) : QString();
+            c.t = f == T ? data.textAt(slot, f).toString() : QString();
             c.i = f == N ? data.intAt(slot, f) : 0;
             c.f = f == F ? data.floatAt(slot, f) : 0.0;
         }

@@ -57,7 +57,7 @@ QStringList dump(const TTableData& t) {
                 break;
             }
             case TStorageClass::Text:
-                line += QString::fromLatin1(t.textAt(s, f).toUtf8().toHex());
+                line += QString::fromLatin1(t.textAt(s, f).toString().toUtf8().toHex());
                 break;
             case TStorageClass::Bytes:
                 line += QString::fromLatin1(t.bytesAt(s, f).toHex());
@@ -296,7 +296,7 @@ TEST(TableFileLarge, LargeTableInItsOwnOrderRoundTrips) {
         ASSERT_EQ(loaded.idOf(s), table.idOf(from)) << s;
         for (int f = 0; f < 3; ++f)
             ASSERT_EQ(loaded.isNull(s, f), table.isNull(from, f)) << s << " " << f;
-        ASSERT_EQ(loaded.textAt(s, 0), table.textAt(from, 0)) << s;
+        ASSERT_EQ(loaded.textAt(s, 0).toString(), table.textAt(from, 0).toString()) << s;
         ASSERT_EQ(loaded.intAt(s, 1), table.intAt(from, 1)) << s;
         ASSERT_EQ(loaded.floatAt(s, 2), table.floatAt(from, 2)) << s;
     }
@@ -781,7 +781,7 @@ TEST(TableFileXml, ValuesAreReadableAndHandWrittenPacketsLoad) {
 <FIELD name="T+3os-" attrname="T" fieldtype="ftString"/></FIELDS></METADATA><ROWDATA><ROW T="a+3os-b"/></ROWDATA></DATAPACKET>)";
     loadTableBytes(utf7, out, true);
     EXPECT_EQ(out.defs()[0].Name, QStringLiteral("T\uFFFD"));
-    EXPECT_EQ(out.textAt(0, 0), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(out.textAt(0, 0).toString(), QStringLiteral("a\uFFFDb"));
     for (const bool xml : {false, true}) {
         TTableData again;
         loadTableBytes(tableFileBytes(out, xml), again, xml);
