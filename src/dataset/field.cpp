@@ -1,6 +1,7 @@
 // Field objects: reading and writing the current record's values through the dataset.
 #include "dataset/field.h"
 
+#include "common/atomicfile.h"
 #include "common/convert.h"
 #include "common/datetime.h"
 #include "common/formatting.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <cmath>
 
 TField::TField(TDataSet* dataSet, const TFieldDef& def, int index)
@@ -356,14 +356,10 @@ void TBlobField::LoadFromStream(QIODevice& in) {
 }
 
 void TBlobField::SaveToFile(const QString& fileName) const {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2")
-                                 .arg(msgEscape(fileName), file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EDatabaseError(QStringLiteral("Datei '%1' kann nicht geschrieben werden: %2")
-                                 .arg(msgEscape(fileName), file.errorString()));
+    // The same writer as the table files: a failure or a write-protected file keeps the old file.
+    QString error;
+    if (!writeFileAtomic(fileName, AsBytes(), &error))
+        throw EDatabaseError(error);
 }
 
 void TBlobField::LoadFromFile(const QString& fileName) {

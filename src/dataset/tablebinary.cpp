@@ -1,6 +1,6 @@
 // The binary table file: little-endian, row by row, with a CRC-32C over everything before it.
 // Lengths, integers and record ids (as the step from the previous id) are variable-length
-// numbers: a plan line then takes about 40 bytes instead of 60, and saving is mostly writing.
+// numbers, so a short plan line takes about 40 bytes and saving is mostly writing.
 #include "common/msgquote.h"
 #include "dataset/crc32c.h"
 #include "dataset/dberror.h"

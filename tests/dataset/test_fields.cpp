@@ -69,6 +69,20 @@ TEST_F(FieldsTest, BlobAndMemoContentGoesThroughStreamsAndFiles) {
     EXPECT_THROW(bild->LoadFromFile(dir.filePath(QStringLiteral("fehlt.png"))), EDatabaseError);
     EXPECT_EQ(bild->AsBytes(), bytes) << "a failed load leaves the content";
     EXPECT_THROW(bild->SaveToFile(dir.filePath(QStringLiteral("kein/ordner/bild.png"))), EDatabaseError);
+
+    // A write-protected file is refused as a table file is, and keeps its content.
+    const QString locked = dir.filePath(QStringLiteral("alt.bin"));
+    {
+        QFile old(locked);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
+    EXPECT_THROW(bild->SaveToFile(locked), EDatabaseError);
+    QFile lockedFile(locked);
+    ASSERT_TRUE(lockedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lockedFile.readAll(), QByteArray("alt"));
 }
 
 TEST_F(FieldsTest, DateAndBooleanFiltersReadTheLocalesForms) {
