@@ -1,4 +1,5 @@
 #include "common/atomicfile.h"
+#include "support/filecontent.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,17 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& fileName) {
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 mode_t modeOf(const QString& fileName) {
     struct stat st;

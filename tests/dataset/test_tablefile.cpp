@@ -1,4 +1,5 @@
 #include "common/atomicfile.h"
+#include "support/filecontent.h"
 #include "dataset/crc32c.h"
 #include "dataset/dberror.h"
 #include "dataset/tablefile.h"
@@ -18,17 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& fileName) {
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile f(fileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // One line per slot: id, then each value with floats as their bit pattern, so that comparing two
 // dumps compares every value exactly.
