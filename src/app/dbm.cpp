@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QTextStream>
 #include <cmath>
 
@@ -123,10 +124,16 @@ void Tdbm::DataModuleCreate() {
     if (!dbFunc(aKalvex, QStringLiteral("open"), 0))
         errMsg(QStringLiteral("DB nicht aktiv!"));
     const QString planFile = getFileName(QStringLiteral(".kx"));
-    aKalvex->SetFileName(planFile);
+    if (!lockPlan(planFile)) {
+        aKalvex->Close(); // has no file name yet: nothing is written
+        return;
+    }
+    // Without the lock the plan is read but never written: the copy holding it writes at its end.
+    if (m_planWritable)
+        aKalvex->SetFileName(planFile);
     if (QFileInfo::exists(planFile)) {
         try {
-            aKalvex->LoadFromFile();
+            aKalvex->LoadFromFile(planFile);
         } catch (...) {
             bindFields();
             throw;
@@ -136,6 +143,26 @@ void Tdbm::DataModuleCreate() {
         dbCopy(aKalvexx, aKalvex);
     }
     aKalvex->Open();
+}
+
+bool Tdbm::lockPlan(const QString& planFile) {
+    m_lock = std::make_unique<QLockFile>(planFile + QStringLiteral(".lock"));
+    // Only a lock whose program is gone counts as stale; a long session keeps its lock.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    m_lock.reset();
+    const bool goOn = askYes(
+        QStringLiteral("Der Plan \"%1\" ist bereits in einem anderen Kalvex-Fenster geöffnet.\n\n"
+                       "Trotzdem weiterarbeiten? Änderungen werden dann beim Beenden nicht gespeichert.\n"
+                       "Nein beendet Kalvex.")
+            .arg(planFile));
+    if (!goOn) {
+        m_quitRequested = true;
+        return false;
+    }
+    m_planWritable = false;
+    return true;
 }
 
 void Tdbm::close() {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
+class QLockFile;
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
@@ -25,7 +27,15 @@ public:
     // failure, then goes on), sets the plan file (getFileName(".kx")), loads it when it exists or
     // copies every template line into the table with dbCopy, and makes the table active. Raises
     // when the plan file cannot be read; the table then stays closed and the file is never written.
+    //
+    // The plan file is locked ("<plan file>.lock") for as long as the module lives, so that two
+    // running copies of the program cannot both write it at their end. When another running copy
+    // holds the lock, the user is asked whether to work on without saving: Yes loads the plan but
+    // never writes it (planWritable() false); No leaves the table closed and sets quitRequested().
+    // The lock of a program that died is taken over.
     void DataModuleCreate();
+    bool planWritable() const { return m_planWritable; }
+    bool quitRequested() const { return m_quitRequested; }
 
     // Closes the plan table at program end; the table writes its file when the content changed
     // since it was opened or loaded, or when the file does not exist yet. Raises EDatabaseError
@@ -51,6 +61,11 @@ public:
 
 private:
     void bindFields();
+    bool lockPlan(const QString& planFile);
+
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_planWritable = true;
+    bool m_quitRequested = false;
 };
 
 // The one module of the program; set by createDbm, cleared when that module goes.

@@ -24,6 +24,11 @@ int main(int argc, char* argv[]) {
     // The data module comes right after the main window; a failing start is shown and the
     // program goes on.
     std::unique_ptr<Tdbm> module(createDbm());
+    if (module->quitRequested()) {
+        module.reset();
+        setDialogs(nullptr);
+        return 0;
+    }
     w.show();
     const int rc = app.exec();
     // The plan table is written when it closes; a failed write is shown before the program ends.

@@ -14,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <memory>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -282,3 +285,67 @@ TEST_F(DbmTest, FailedWriteAtCloseIsRaisedAndThePreviousFileStaysWhole) {
 }
 
 } // namespace
+
+TEST_F(DbmTest, SecondCopyOfThePlanAsksAndNeverWritesThePlanFile) {
+    writeDefaultPlanFile();
+    const QByteArray before = readFile(planFile);
+    auto first = start();
+    ASSERT_TRUE(first->planWritable());
+
+    // No: the program is to end, the table stays closed.
+    dialogs.answerMessage(mrNo);
+    {
+        auto second = start();
+        EXPECT_TRUE(second->quitRequested());
+        EXPECT_FALSE(second->aKalvex->Active());
+        second->close();
+    }
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.last().type, TMsgType::Confirmation);
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("bereits in einem anderen Kalvex-Fenster")));
+
+    // Yes: the plan is shown, but this copy's edits do not overwrite the file at its end.
+    dialogs.answerMessage(mrYes);
+    {
+        auto second = start();
+        EXPECT_FALSE(second->quitRequested());
+        EXPECT_FALSE(second->planWritable());
+        ASSERT_TRUE(second->aKalvex->Active());
+        EXPECT_EQ(second->aKalvex->RecordCount(), int(std::size(defaultPlan)));
+        ASSERT_TRUE(second->aKalvex->Locate("Nr", "200"));
+        second->aKalvex->Edit();
+        second->aKalvexBetrag->SetAsCurrency(TCurrency::fromInt(-1));
+        second->aKalvex->Post();
+        second->close();
+    }
+    EXPECT_EQ(readFile(planFile), before);
+
+    // The copy that holds the lock still writes its own edits.
+    ASSERT_TRUE(first->aKalvex->Locate("Nr", "200"));
+    first->aKalvex->Edit();
+    first->aKalvexBetrag->SetAsCurrency(TCurrency::fromInt(-1400));
+    first->aKalvex->Post();
+    first->close();
+    EXPECT_NE(readFile(planFile), before);
+    EXPECT_TRUE(dialogs.unexpected().isEmpty()) << dialogs.unexpected().join('\n').toStdString();
+}
+
+TEST_F(DbmTest, LockOfAProgramThatDiedIsTakenOverWithoutAQuestion) {
+    writeDefaultPlanFile();
+    // A process id that is certainly gone: a child that has ended and been waited for.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    QFile lock(planFile + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(qint64(child)) + "\nkalvex\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
+    lock.close();
+
+    auto m = start();
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_TRUE(m->planWritable());
+    EXPECT_TRUE(m->aKalvex->Active());
+}
