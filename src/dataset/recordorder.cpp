@@ -434,33 +434,16 @@ void TRecordOrder::settle() {
         m_gapLen = 0;
     }
     if (m_orderDead > 0) {
-        const bool withKeys = m_keysValid && m_keys.size() == m_order.size();
-        size_t w = 0;
-        for (size_t r = 0; r < m_order.size(); ++r) {
-            if (!m_data.isLive(m_order[r]))
-                continue;
-            m_order[w] = m_order[r];
-            if (withKeys)
-                m_keys[w] = m_keys[r];
-            ++w;
-        }
-        m_order.resize(w);
-        if (withKeys)
-            m_keys.resize(w);
-        else
-            dropKeys();
+        mapOrder([this](int slot) { return m_data.isLive(slot) ? slot : -1; });
         m_orderDead = 0;
     }
 }
 
-void TRecordOrder::renumber(const std::vector<int>& map) {
-    // The table no longer tells which of the old slots were dead: the map does.
-    m_orderDead = 0;
-    settle();
+template <typename Map> void TRecordOrder::mapOrder(Map map) {
     const bool withKeys = m_keysValid && m_keys.size() == m_order.size();
     size_t w = 0;
     for (size_t r = 0; r < m_order.size(); ++r) {
-        const int s = map[size_t(m_order[r])];
+        const int s = map(m_order[r]);
         if (s < 0)
             continue;
         m_order[w] = s;
@@ -473,7 +456,14 @@ void TRecordOrder::renumber(const std::vector<int>& map) {
         m_keys.resize(w);
     else
         dropKeys();
-    w = 0;
+}
+
+void TRecordOrder::renumber(const std::vector<int>& map) {
+    // The table no longer tells which of the old slots were dead: the map does.
+    m_orderDead = 0;
+    settle();
+    mapOrder([&map](int slot) { return map[size_t(slot)]; });
+    size_t w = 0;
     for (int slot : m_visible)
         if (map[size_t(slot)] >= 0)
             m_visible[w++] = map[size_t(slot)];

@@ -157,6 +157,9 @@ private:
     bool packKey(const TCell& value, quint64& out, bool* exact = nullptr) const;
     bool keyOfSlot(int slot, quint64& out) const;
     void dropKeys();
+    // Replaces each entry of the order by map(slot), dropping those mapped to -1; the keys follow
+    // the entries they belong to.
+    template <typename Map> void mapOrder(Map map);
     void keysInsert(size_t pos, int slot);
     void keysErase(size_t pos);
     // The part [first, last) of the order list that can hold the first record whose leading index

@@ -190,24 +190,11 @@ TTextColumn& TTextColumn::operator=(const TTextColumn& other) {
 }
 
 TTextColumn& TTextColumn::operator=(TTextColumn&& other) noexcept {
+    // The move constructor is the one place that knows how to take an arena over and leave the
+    // source empty; the destructor the one that frees it.
     if (this != &other) {
-        freeArena(m_arena, m_capacity);
-        m_at32 = std::move(other.m_at32);
-        m_at64 = std::move(other.m_at64);
-        m_big = other.m_big;
-        m_arena = other.m_arena;
-        m_used = other.m_used;
-        m_capacity = other.m_capacity;
-        m_liveBytes = other.m_liveBytes;
-        m_wideCount = other.m_wideCount;
-        other.m_at32.clear();
-        other.m_at64.clear();
-        other.m_big = false;
-        other.m_arena = nullptr;
-        other.m_used = 1;
-        other.m_capacity = 0;
-        other.m_liveBytes = 0;
-        other.m_wideCount = 0;
+        this->~TTextColumn();
+        new (this) TTextColumn(std::move(other));
     }
     return *this;
 }
