@@ -449,7 +449,7 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
             QStringLiteral(
                 "Die Datei \"%1\" hat das Tabellenformat %2, das dieses Programm nicht lesen kann.")
                 .arg(tableFileShownName(fileName),
-                     version.isEmpty() ? QStringLiteral("(ohne Angabe)") : version));
+                     version.isEmpty() ? QStringLiteral("(ohne Angabe)") : msgEscape(version)));
     qint64 nextId = 1;
     if (r.attributes().hasAttribute(QLatin1String("NextId"))) {
         bool ok = false;
@@ -555,7 +555,7 @@ void readTableXml(const QByteArray& bytes, TTableData& out, const QString& fileN
             }
             haveRows = true;
         } else if (r.name() == QLatin1String("ROWDATA") || r.name() == QLatin1String("METADATA")) {
-            damaged(QStringLiteral("%1 an falscher Stelle").arg(r.name()));
+            damaged(QStringLiteral("%1 an falscher Stelle").arg(msgEscape(r.name())));
         } else {
             r.skipCurrentElement();
         }

@@ -701,6 +701,7 @@ TEST_F(TableFileBinary, ForeignMissingAndEmptyFilesAreRefusedWithAClearMessage) 
         {"leer.kx", "", "ist leer"},
         {"seite.xml", "<html><body>Hallo</body></html>", "keine Kalvex-Tabellendatei"},
         {"alt.xml", "<DATAPACKET Version=\"2.0\"><METADATA/></DATAPACKET>", "Tabellenformat 2.0"},
+        {"steuer.xml", "<DATAPACKET Version=\"1\x7f\"><METADATA/></DATAPACKET>", "Tabellenformat 1\\x7F,"},
         {"kaputt.xml", "<DATAPACKET Version=\"1\"><METADATA><FIELDS></METADATA>", "beschädigt"},
         {"dtd.xml", "<!DOCTYPE DATAPACKET [<!ENTITY a \"aaaa\">]><DATAPACKET Version=\"1\"/>", "Dokumenttyp"},
     };
