@@ -1,35 +1,41 @@
 #include "app/dbm.h"
+#include "app/kalvexmain.h"
+#include "app/skin.h"
 #include "common/dialogs.h"
 #include "common/folders.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
 
-#include <QMainWindow>
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    // The application object loads the common services, before anything of the program runs.
     TApplication app(argc, argv);
     TQtDialogs qtDialogs;
     setDialogs(&qtDialogs);
 
-    productCode = QStringLiteral("KX");
     envMode = 0;
+    productCode = QStringLiteral("KX");
+
     // The application title; appInit remembers it as appTitle.
     TApplication::setApplicationName(QStringLiteral("Kalvex"));
     appInit(true);
 
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Kalvex"));
-    w.resize(800, 600);
-    // The data module comes right after the main window; a failing start is shown and the
-    // program goes on.
+    // Every window is created once, in this order, and lives until the end; the first one is the
+    // main window, whose closing ends the program. The data module loads the plan.
+    std::unique_ptr<TKalvexMain> mainWindow(new TKalvexMain);
     std::unique_ptr<Tdbm> module(createDbm());
     if (module->quitRequested()) {
         module.reset();
+        mainWindow.reset();
         setDialogs(nullptr);
         return 0;
     }
-    w.show();
+    std::unique_ptr<TSkin> skin(new TSkin);
+    Skin = skin.get();
+    // Place of the windows of the report, the preview and the informational panels.
+
+    mainWindow->show();
     const int rc = app.exec();
     // The plan table is written when it closes; a failed write is shown before the program ends.
     try {
@@ -38,6 +44,9 @@ int main(int argc, char* argv[]) {
         TApplication::showException(std::current_exception());
     }
     module.reset();
+    Skin = nullptr;
+    skin.reset();
+    mainWindow.reset();
     setDialogs(nullptr);
     return rc;
 }
