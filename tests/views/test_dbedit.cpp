@@ -119,6 +119,18 @@ TEST_F(DBEdit, TypingEditsAndLeavingAssignsTheText) {
     EXPECT_EQ(ds.FieldByName("Anzahl")->AsInteger(), 4);
 }
 
+TEST_F(DBEdit, TypingIntoANewLine) {
+    edit.setDataField("Nr");
+    ASSERT_TRUE(dbFunc(&ds, "app"));
+    EXPECT_EQ(edit.text(), QString());
+    QTest::keyClicks(&edit, "15");
+    EXPECT_EQ(ds.State(), dsInsert);
+    leave();
+    ASSERT_TRUE(dbFunc(&ds, "post"));
+    EXPECT_EQ(column(ds), "10,15,20");
+    EXPECT_EQ(edit.text(), QStringLiteral("15"));
+}
+
 TEST_F(DBEdit, TypingOnAnEmptyDatasetIsUndone) {
     ds.EmptyDataSet();
     QTest::keyClicks(&edit, "x");
