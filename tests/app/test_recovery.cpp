@@ -354,6 +354,8 @@ TEST_F(RecoveryTest, ReadOnlyPlanAtCloseShowsAnErrorKeepsTheOldFileAndTheCopyFor
         m.reset();
         EXPECT_EQ(readFile(planFile), planBefore);
         ASSERT_TRUE(QFile::setPermissions(protectedPath, before));
+        // The read-only folder kept the lock file; the next program takes over a dead one's lock.
+        QFile::remove(planFile + ".lock");
 
         // The next start offers what the plan file lacks.
         dialogs.answerMessage(mrYes);
