@@ -1,4 +1,5 @@
 #include "app/dbm.h"
+#include "app/recovery.h"
 
 #include "common/folders.h"
 #include "common/messages.h"
@@ -131,7 +132,8 @@ void Tdbm::DataModuleCreate() {
     // Without the lock the plan is read but never written: the copy holding it writes at its end.
     if (m_planWritable)
         aKalvex->SetFileName(planFile);
-    if (QFileInfo::exists(planFile)) {
+    const bool planExists = QFileInfo::exists(planFile);
+    if (planExists) {
         try {
             aKalvex->LoadFromFile(planFile);
         } catch (...) {
@@ -139,10 +141,25 @@ void Tdbm::DataModuleCreate() {
             throw;
         }
         bindFields();
-    } else {
-        dbCopy(aKalvexx, aKalvex);
     }
+    // A recovery copy is offered only over a plan that loaded: a damaged plan file keeps the copy
+    // for a later start.
+    bool restored = false;
+    if (m_planWritable) {
+        m_recovery = new TRecovery(aKalvex, planFile, this);
+        try {
+            restored = m_recovery->offerRestore();
+        } catch (...) {
+            bindFields();
+            throw;
+        }
+        bindFields();
+    }
+    if (!planExists && !restored)
+        dbCopy(aKalvexx, aKalvex);
     aKalvex->Open();
+    if (m_recovery)
+        m_recovery->watch();
 }
 
 bool Tdbm::lockPlan(const QString& planFile) {
@@ -168,9 +185,15 @@ bool Tdbm::lockPlan(const QString& planFile) {
 void Tdbm::close() {
     if (!aKalvex || !aKalvex->Active())
         return;
+    if (m_recovery)
+        m_recovery->prepareClose();
     try {
         aKalvex->Close();
+        if (m_recovery)
+            m_recovery->finish();
     } catch (const EDatabaseError&) {
+        if (m_recovery)
+            m_recovery->stop();
         // The write failed and left the table open: close it without its file, so the program end
         // does not write again over the whole previous file.
         const QString planFile = aKalvex->FileName();
