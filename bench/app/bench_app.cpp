@@ -103,13 +103,11 @@ double startOurs() {
     auto* mainWindow = new TKalvexMain;
     std::unique_ptr<Tdbm> module(createDbm());
     auto* skin = new TSkin;
-    Skin = skin;
     showAndWaitForPaint(mainWindow);
     const double ms = clock.nsecsElapsed() / 1e6;
     mainWindow->close();
     module->close();
     module.reset();
-    Skin = nullptr;
     delete skin;
     delete mainWindow;
     return ms;

@@ -67,8 +67,8 @@ QLabel* captionLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 TKalvexMain::TKalvexMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("KalvexMain"));
     setWindowTitle(QStringLiteral("Kalvex"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/kalvex.png")));
     KalvexMain = this;
+    setMainForm(this);
 
     dbQ = new TDataSource(this);
     dbQ->setObjectName(QStringLiteral("dbQ"));
@@ -118,6 +118,8 @@ TKalvexMain::TKalvexMain(QWidget* parent) : QMainWindow(parent) {
 TKalvexMain::~TKalvexMain() {
     if (KalvexMain == this)
         KalvexMain = nullptr;
+    if (mainForm() == this)
+        setMainForm(nullptr);
 }
 
 void TKalvexMain::buildMenu() {
@@ -354,8 +356,7 @@ void TKalvexMain::FormShow() {
     // The data module is created after this window; its plan table is linked at the first showing.
     if (dbm && dbQ->DataSet() != dbm->aKalvex)
         dbQ->SetDataSet(dbm->aKalvex);
-    if (Skin)
-        Skin->Ini(clBtnFace);
+    TSkin::Ini(clBtnFace);
     // Place of the preview window's preparation (its edit button and title).
     if (dbm)
         DBFrame1->exec(dbm->aKalvex, QString());
@@ -411,7 +412,7 @@ void TKalvexMain::btDupliClick() {
 
 void TKalvexMain::Farbewhlen1Click() {
     if (Skin)
-        dialogs()->showModal(Skin);
+        Skin->ShowModal();
 }
 
 void TKalvexMain::FileExitItemClick() {

@@ -32,7 +32,6 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     std::unique_ptr<TSkin> skin(new TSkin);
-    Skin = skin.get();
     // Place of the windows of the report, the preview and the informational panels.
 
     mainWindow->show();
@@ -44,7 +43,6 @@ int main(int argc, char* argv[]) {
         TApplication::showException(std::current_exception());
     }
     module.reset();
-    Skin = nullptr;
     skin.reset();
     mainWindow.reset();
     setDialogs(nullptr);

@@ -53,7 +53,6 @@ protected:
         win = std::make_unique<TKalvexMain>();
         module.reset(createDbm());
         skin = std::make_unique<TSkin>();
-        Skin = skin.get();
         win->show();
         QCoreApplication::processEvents();
     }
@@ -62,7 +61,6 @@ protected:
         win->close();
         module->close();
         module.reset();
-        Skin = nullptr;
         skin.reset();
         win.reset();
     }
