@@ -66,7 +66,8 @@ TDataSet* TDataSetModel::dataSet() const {
 
 TField* TDataSetModel::fieldAt(int column) const {
     TDataSet* ds = dataSet();
-    if (!ds || column < 0 || column >= m_columns.size() || m_columns[column] >= ds->FieldCount())
+    if (!ds || column < 0 || column >= m_columns.size() || m_columns[column] < 0 ||
+        m_columns[column] >= ds->FieldCount())
         return nullptr;
     return ds->Fields(m_columns[column]);
 }
@@ -75,9 +76,37 @@ int TDataSetModel::columnOf(const TField* field) const {
     return field ? int(m_columns.indexOf(field->Index())) : -1;
 }
 
-QVector<int> TDataSetModel::visibleFields() const {
+void TDataSetModel::setColumns(const QStringList& fieldNames) {
+    m_names = fieldNames;
+    requestReset();
+}
+
+QString TDataSetModel::columnName(int column) const {
+    if (column < 0 || column >= m_columns.size())
+        return QString();
+    if (!m_names.isEmpty())
+        return m_names.value(column);
+    const TField* field = fieldAt(column);
+    return field ? field->FieldName() : QString();
+}
+
+int TDataSetModel::recordNumber(int row) const {
+    bool pending = false;
+    const int at = row >= 0 && row < m_rows ? datasetRow(row, &pending) : -1;
+    return at < 0 ? 0 : at + 1;
+}
+
+QVector<int> TDataSetModel::columnFields() const {
     QVector<int> out;
-    if (TDataSet* ds = dataSet())
+    TDataSet* ds = dataSet();
+    if (!m_names.isEmpty()) {
+        for (const QString& name : m_names) {
+            const TField* field = ds ? ds->FindField(name) : nullptr;
+            out.append(field ? field->Index() : -1);
+        }
+        return out;
+    }
+    if (ds)
         for (int i = 0; i < ds->FieldCount(); ++i)
             if (ds->Fields(i)->Visible())
                 out.append(i);
@@ -167,7 +196,7 @@ void TDataSetModel::reload() {
     m_resetPending = false;
     m_resetting = true;
     beginResetModel();
-    m_columns = visibleFields();
+    m_columns = columnFields();
     m_rows = computeRows();
     m_readFailures.clear();
     endResetModel();
@@ -266,14 +295,16 @@ void TDataSetModel::fieldChanged(TField* field) {
         requestReset();
         return;
     }
-    const QVector<int> now = visibleFields();
+    const QVector<int> now = columnFields();
     if (now == m_columns) {
-        const int col = columnOf(field);
-        if (col < 0)
-            return;
-        Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
-        if (m_rows > 0)
-            Q_EMIT dataChanged(index(0, col), index(m_rows - 1, col));
+        // An explicit list may show the field in several columns.
+        for (int col = 0; col < m_columns.size(); ++col) {
+            if (m_columns[col] != field->Index())
+                continue;
+            Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
+            if (m_rows > 0)
+                Q_EMIT dataChanged(index(0, col), index(m_rows - 1, col));
+        }
         return;
     }
     // One field shown or hidden: one column comes or goes, the others keep their place.
@@ -412,7 +443,9 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     try {
         if (orientation == Qt::Horizontal) {
             TField* field = fieldAt(section);
-            return field ? QVariant(field->DisplayName()) : QVariant();
+            if (field)
+                return field->DisplayName();
+            return section >= 0 && section < m_columns.size() ? QVariant(columnName(section)) : QVariant();
         }
         return section >= 0 && section < m_rows ? QVariant(section + 1) : QVariant();
     } catch (...) {
@@ -423,9 +456,11 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
     try {
-        TField* field = index.isValid() ? fieldAt(index.column()) : nullptr;
-        if (!field)
+        if (!index.isValid() || index.column() >= m_columns.size())
             return Qt::NoItemFlags;
+        TField* field = fieldAt(index.column());
+        if (!field)
+            return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
         Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
         if (!field->ReadOnly() && field->DataType() != ftBlob && field->DataSet()->CanModify())
             f |= Qt::ItemIsEditable;

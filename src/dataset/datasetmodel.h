@@ -11,12 +11,13 @@ class TDataSet;
 class TDataSource;
 class TField;
 
-// Columns are the visible fields of the dataset (header: DisplayName; TextAlignmentRole from the
-// field's Alignment); rows are the records that pass the filter, in index order, plus the record
-// being inserted at its place while the dataset is in insert state. DisplayRole gives DisplayText,
-// EditRole the value. Edits go through the dataset: the row's record becomes current, the dataset
-// enters edit state, the value (a text through the field's Text handlers) is assigned; posting is
-// left to the caller or to moving to another row.
+// Columns are the visible fields of the dataset in field order, or the fields named by an
+// explicit column list (header: DisplayName; TextAlignmentRole from the field's Alignment); rows
+// are the records that pass the filter, in index order, plus the record being inserted at its
+// place while the dataset is in insert state. DisplayRole gives DisplayText, EditRole the value.
+// Edits go through the dataset: the row's record becomes current, the dataset enters edit state,
+// the value (a text through the field's Text handlers) is assigned; posting is left to the caller
+// or to moving to another row.
 //
 // The model follows the data source row by row: a record that appears, leaves, moves or changes
 // becomes rowsInserted, rowsRemoved, rowsMoved (with dataChanged) or dataChanged, and a field's
@@ -39,8 +40,21 @@ public:
     void setDataSource(TDataSource* source);
     TDataSource* dataSource() const { return m_source.data(); }
     TDataSet* dataSet() const;
-    TField* fieldAt(int column) const;       // nullptr when out of range
-    int columnOf(const TField* field) const; // -1 when the field is no column
+    TField* fieldAt(int column) const;       // nullptr when out of range or the name is unknown
+    int columnOf(const TField* field) const; // the first column of the field; -1 when none
+
+    // An explicit column list: one column per name, in this order, whatever the fields' Visible;
+    // a name may repeat. A name the dataset lacks (or every name while there is no dataset) gives
+    // a column without a field: the name as header, empty cells, not editable. Names are matched
+    // without letter case and resolved again at every reset, so the list outlives Close/Open and
+    // a new field layout. An empty list returns to the visible fields. Resets the model.
+    void setColumns(const QStringList& fieldNames);
+    const QStringList& columns() const { return m_names; } // the explicit list; empty by default
+    // The field name a column shows: the explicit name, else the field's name; empty out of range.
+    QString columnName(int column) const;
+    // The 1-based record number of a row among the records passing the filter; 0 for the record
+    // being inserted and out of range.
+    int recordNumber(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -94,7 +108,7 @@ private:
     void showCurrent(); // the selection model's current index to the dataset's row
     bool startStep(int expectedRows);
     void finishStep();
-    QVector<int> visibleFields() const;
+    QVector<int> columnFields() const;            // field indexes of the columns; -1 for an unknown name
     int liveRow(int row) const;                   // model row -> row of the source's counting; -1 gone
     int datasetRow(int row, bool* pending) const; // model row -> dataset row; -1 none
     int computeRows() const;
@@ -106,7 +120,8 @@ private:
     QPointer<QItemSelectionModel> m_selection;
     QMetaObject::Connection m_selectionConnection;
     bool m_showing = false; // the model itself moves the selection model's current index
-    QVector<int> m_columns; // field indexes of the visible fields
+    QStringList m_names;    // the explicit column list; empty: the visible fields
+    QVector<int> m_columns; // field index per column; -1 for a name the dataset lacks
     int m_rows = 0;
     int m_current = -1;
     Step m_step;

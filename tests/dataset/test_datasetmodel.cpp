@@ -87,6 +87,49 @@ TEST_F(ModelTest, ColumnsAreVisibleFieldsAndRowsFollowIndexAndFilter) {
     EXPECT_EQ(model.rowCount(), 2);
 }
 
+TEST_F(ModelTest, AnExplicitColumnListNamesTheColumnsAndOutlivesCloseAndVisibility) {
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setColumns(
+        {QStringLiteral("betrag"), QStringLiteral("Nr"), QStringLiteral("Gone"), QStringLiteral("Nr")});
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rows(), "4500.00|100||100,500.00|104||104,-1350.00|200||200");
+    EXPECT_EQ(str(model.columnName(0)), "betrag");
+    EXPECT_EQ(model.fieldAt(2), nullptr);
+    EXPECT_EQ(str(model.headerData(2, Qt::Horizontal).toString()), "Gone");
+    EXPECT_FALSE(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model.columnOf(plan->FieldByName(QStringLiteral("Nr"))), 1);
+
+    // Visibility belongs to the default columns; a label reaches every column of its field.
+    QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+    plan->FieldByName(QStringLiteral("Nr"))->SetVisible(false);
+    plan->FieldByName(QStringLiteral("Nr"))->SetDisplayLabel(QStringLiteral("Konto"));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(str(model.headerData(3, Qt::Horizontal).toString()), "Konto");
+    EXPECT_EQ(headers.count(), 4);
+
+    plan->Close();
+    plan->Open();
+    EXPECT_EQ(rows(), "4500.00|100||100,500.00|104||104,-1350.00|200||200");
+
+    model.setColumns({});
+    EXPECT_EQ(model.columnCount(), 3) << "the default columns are the visible fields again";
+    EXPECT_EQ(str(model.columnName(0)), "Bezeichnung");
+}
+
+TEST_F(ModelTest, RecordNumbersCountThePassingRecordsAndSkipTheOneBeingInserted) {
+    EXPECT_EQ(model.recordNumber(0), 1);
+    EXPECT_EQ(model.recordNumber(2), 3);
+    plan->Last();
+    plan->Insert();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.recordNumber(1), 2);
+    EXPECT_EQ(model.recordNumber(2), 0) << "the new record stands before the last one";
+    EXPECT_EQ(model.recordNumber(3), 3);
+    EXPECT_EQ(model.recordNumber(4), 0);
+    plan->Cancel();
+}
+
 TEST_F(ModelTest, CurrentRowFollowsTheDatasetAndBack) {
     QSignalSpy moved(&model, &TDataSetModel::currentRowChanged);
     EXPECT_EQ(model.currentRow(), 0);
