@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/settings.h"
 
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -185,11 +187,15 @@ TSkin::TSkin(QWidget* parent) : QDialog(parent) {
     connect(Col2Wahl, &QPushButton::clicked, this, [this] { Col2WahlClick(); });
     connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
-    for (QSlider* bar : {tr, tg, tb})
+    for (QSlider* bar : {tr, tg, tb}) {
         connect(bar, &QSlider::valueChanged, this, [this, bar](int value) {
             bar->setToolTip(QString::number(value));
             tChange();
         });
+        // While the handle is dragged its position follows it in a tool tip.
+        connect(bar, &QSlider::sliderMoved, bar,
+                [bar](int value) { QToolTip::showText(QCursor::pos(), QString::number(value), bar); });
+    }
 
     Skin = this;
     FormCreate();

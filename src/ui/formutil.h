@@ -1,4 +1,4 @@
-// Routines the windows share for handling their controls: colours in the platform encoding,
+// Routines the windows share for handling their controls: colours as 32-bit values,
 // finding a component by name, docking a form into a panel, a most-recently-used history, moving
 // list items by drag and drop, feeding keystrokes to a control and colouring every form and tool
 // bar of the application.
@@ -14,7 +14,7 @@ class QObject;
 class QToolBar;
 class QWidget;
 
-// A colour in the platform encoding, as the ini file stores it (signed decimal). High byte 0:
+// A colour as a 32-bit value, as the ini file stores it (signed decimal). High byte 0:
 // plain RGB with red in the low byte, then green, then blue. High byte 1 or 2: palette forms,
 // read like plain RGB from the low three bytes. High byte FF: a system colour whose low byte is
 // its index (see toQColor). Any other high byte (3 to FE) stands for no valid colour and gives
