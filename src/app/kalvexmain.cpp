@@ -264,6 +264,8 @@ void TKalvexMain::buildEditStrip() {
     ToolBar1->setIconSize(QSize(24, 24));
     ToolBar1->setFloatable(false);
     ToolBar1->setMovable(false);
+    // Drawn with a gradient, the bar follows every colour the user chooses.
+    setToolBarGradient(ToolBar1, true);
     btNeu = addToolButton("btNeu", QStringLiteral("Einfügen"), mainIcon(TMainIcon::Insert),
                           &TKalvexMain::btNeuClick);
     btDupli = addToolButton("btDupli", QStringLiteral("Duplikat"), mainIcon(TMainIcon::Duplicate),
@@ -345,7 +347,7 @@ void TKalvexMain::buildSettingsPage() {
 }
 
 void TKalvexMain::FormCreate() {
-    TDBFrame::AltRowColor = planRowColor;
+    AltRowColor = planRowColor;
     PageControl1->setCurrentWidget(TabKalvex);
     for (QWidget* c : std::initializer_list<QWidget*>{eZusatz, eOrt, eWaehrung, eRund05})
         ctrlIni(c, 0);
