@@ -217,8 +217,10 @@ TEST_F(KalvexMainTest, InsertPresetsTheCountFocusesTheNumberAndAHeadingLosesCoun
 TEST_F(KalvexMainTest, AnEmptyNumberIsRefusedSilentlyByOkAndWithAMessageByMovingOn) {
     start();
     QTest::mouseClick(win->btNeu, Qt::LeftButton);
+    QTest::keyClicks(win->edBezeichnung, "Ohne Nummer");
     QTest::mouseClick(win->btPost, Qt::LeftButton);
     EXPECT_EQ(plan()->State(), dsInsert);
+    EXPECT_EQ(module->aKalvexBezeichnung->AsString(), QStringLiteral("Ohne Nummer"));
     EXPECT_TRUE(dialogs.calls().isEmpty());
 
     grid()->setCurrentIndex(model()->index(3, 0));
