@@ -1,5 +1,6 @@
 #include "app/mainicons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -89,8 +90,16 @@ QPixmap pixmap(TMainIcon which, int size) {
 } // namespace
 
 QIcon mainIcon(TMainIcon which) {
-    QIcon icon;
-    icon.addPixmap(pixmap(which, 24));
-    icon.addPixmap(pixmap(which, 48));
-    return icon;
+    // Drawn once per process; every later window shares the pixmaps.
+    // Kept to the end of the process: pixmaps must not outlive the application object in a
+    // static destructor.
+    static auto* drawn = new QHash<int, QIcon>;
+    auto it = drawn->find(int(which));
+    if (it == drawn->end()) {
+        QIcon icon;
+        icon.addPixmap(pixmap(which, 24));
+        icon.addPixmap(pixmap(which, 48));
+        it = drawn->insert(int(which), icon);
+    }
+    return *it;
 }

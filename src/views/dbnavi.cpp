@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,7 +47,7 @@ enum class Glyph {
 };
 
 // The bar's own images, drawn at 32 pixels so that they stay sharp when the style scales them.
-QIcon drawGlyph(Glyph glyph) {
+QIcon paintGlyph(Glyph glyph) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -173,8 +174,23 @@ QIcon drawGlyph(Glyph glyph) {
     return QIcon(pixmap);
 }
 
+// Every bar of the process shares one drawing of each image; kept to the end of the process, as
+// pixmaps must not outlive the application object in a static destructor.
+QIcon drawGlyph(Glyph glyph) {
+    static auto* drawn = new QHash<int, QIcon>;
+    auto it = drawn->find(int(glyph));
+    if (it == drawn->end())
+        it = drawn->insert(int(glyph), paintGlyph(glyph));
+    return *it;
+}
+
 QIcon styleIcon(QStyle::StandardPixmap pixmap) {
-    return QApplication::style()->standardIcon(pixmap);
+    // The style reads its icons from image files at every call; one load of each is shared too.
+    static auto* loaded = new QHash<int, QIcon>;
+    auto it = loaded->find(pixmap);
+    if (it == loaded->end())
+        it = loaded->insert(pixmap, QApplication::style()->standardIcon(pixmap));
+    return *it;
 }
 
 // The first three letters of a token, so that both "Navigation" and "nav" name the navigation row.
