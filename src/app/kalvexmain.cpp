@@ -264,8 +264,9 @@ void TKalvexMain::buildEditStrip() {
     ToolBar1->setIconSize(QSize(24, 24));
     ToolBar1->setFloatable(false);
     ToolBar1->setMovable(false);
-    // Drawn with a gradient, the bar follows every colour the user chooses.
-    setToolBarGradient(ToolBar1, true);
+    // The bar shows the colour of its panel, which it inherits from the window; setColor passes
+    // it by, so every colour the user chooses reaches it.
+    setToolBarParentColor(ToolBar1, false);
     btNeu = addToolButton("btNeu", QStringLiteral("Einfügen"), mainIcon(TMainIcon::Insert),
                           &TKalvexMain::btNeuClick);
     btDupli = addToolButton("btDupli", QStringLiteral("Duplikat"), mainIcon(TMainIcon::Duplicate),
