@@ -192,8 +192,6 @@ void Tdbm::close() {
         if (m_recovery)
             m_recovery->finish();
     } catch (const EDatabaseError&) {
-        if (m_recovery)
-            m_recovery->stop();
         // The write failed and left the table open: close it without its file, so the program end
         // does not write again over the whole previous file.
         const QString planFile = aKalvex->FileName();
