@@ -1,8 +1,10 @@
 #include "app/dbm.h"
 #include "app/recovery.h"
 
+#include "common/dialogs.h"
 #include "common/folders.h"
 #include "common/messages.h"
+#include "common/msgquote.h"
 #include "data/dbcopy.h"
 #include "data/dbfunc.h"
 #include "dataset/clientdataset.h"
@@ -169,11 +171,15 @@ bool Tdbm::lockPlan(const QString& planFile) {
     if (m_lock->tryLock(0))
         return true;
     m_lock.reset();
-    const bool goOn = askYes(
+    // Asked through the seam directly: the message routines read "/n" as a line break, and a
+    // path such as "/home/nina/..." holds one.
+    const QString question =
         QStringLiteral("Der Plan \"%1\" ist bereits in einem anderen Kalvex-Fenster geöffnet.\n\n"
                        "Trotzdem weiterarbeiten? Änderungen werden dann beim Beenden nicht gespeichert.\n"
                        "Nein beendet Kalvex.")
-            .arg(planFile));
+            .arg(msgEscape(planFile));
+    const bool goOn = dialogs()->messageBox(TMsgType::Confirmation, msgCaption(TMsgType::Confirmation),
+                                            question, btnYes | btnNo) == mrYes;
     if (!goOn) {
         m_quitRequested = true;
         return false;
@@ -192,8 +198,6 @@ void Tdbm::close() {
         if (m_recovery)
             m_recovery->finish();
     } catch (const EDatabaseError&) {
-        if (m_recovery)
-            m_recovery->stop();
         // The write failed and left the table open: close it without its file, so the program end
         // does not write again over the whole previous file.
         const QString planFile = aKalvex->FileName();

@@ -30,8 +30,6 @@ TRecovery::TRecovery(TClientDataSet* table, const QString& planFile, QObject* pa
     connect(m_timer, &QTimer::timeout, this, &TRecovery::flush);
 }
 
-TRecovery::~TRecovery() = default;
-
 QString TRecovery::copyFileName(const QString& planFile) {
     return planFile + QStringLiteral(".recover");
 }
@@ -173,12 +171,8 @@ void TRecovery::prepareClose() {
 }
 
 void TRecovery::finish() {
-    stop();
+    m_timer->stop();
     m_finished = true;
     m_pending = false;
     removeCopy();
-}
-
-void TRecovery::stop() {
-    m_timer->stop();
 }

@@ -9,7 +9,6 @@
 
 class QTimer;
 class TClientDataSet;
-class TDataSet;
 
 // Keeps "<plan file>.recover" up to date with the posted state of the plan table: every post and
 // delete arms a single-shot timer of one second, and when it runs out the whole table is written
@@ -22,9 +21,8 @@ class TRecovery : public QObject {
 public:
     static constexpr int delayMs = 1000;
 
-    // The table must have its plan file as FileName when the copy is restored or finished.
+    // table is the plan table, planFile the file it is written to at close; the copy lies beside it.
     TRecovery(TClientDataSet* table, const QString& planFile, QObject* parent = nullptr);
-    ~TRecovery() override;
 
     static QString copyFileName(const QString& planFile); // "<plan file>.recover"
     QString fileName() const { return m_copyFile; }
@@ -55,8 +53,6 @@ public:
     void prepareClose();
     // After the plan file was written at close: removes the copy. Nothing is written any more.
     void finish();
-    // Stops the timer without writing; the copy stays as it is.
-    void stop();
 
 private:
     void changed();
