@@ -166,7 +166,17 @@ TDBGrid::TDBGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &TDBGrid::sizeNewColumns);
     connect(header, &QHeaderView::sectionMoved, this, &TDBGrid::sectionMoved);
     connect(header, &QHeaderView::sectionClicked, this, &TDBGrid::sectionClicked);
+    header->viewport()->installEventFilter(this);
     setRowSelect(false);
+}
+
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    // Releasing the mouse after dragging a column sends no title click: once the release is
+    // handled, Tag is back at 0, so the user's next click on a title counts.
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease)
+        QMetaObject::invokeMethod(
+            this, [this] { Tag = 0; }, Qt::QueuedConnection);
+    return QTableView::eventFilter(watched, event);
 }
 
 void TDBGrid::setDataSource(TDataSource* source) {
@@ -264,6 +274,14 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     // up to the grid and ends here.
     if (m_forwarding)
         return;
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier) && !m_rowSelect &&
+        !cellEditor()) {
+        // "del" asks the user before it deletes.
+        TDataSet* ds = dataSet();
+        if (ds && ds->Active() && !ds->IsEmpty())
+            dbFunc(ds, QStringLiteral("del"), 1);
+        return;
+    }
     QWidget* editor = event->spontaneous() ? nullptr : cellEditor();
     if (!editor) {
         QTableView::keyPressEvent(event);
@@ -272,6 +290,19 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     m_forwarding = true;
     QCoreApplication::sendEvent(editor, event);
     m_forwarding = false;
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    // Leaving the grid for another control drops a new record nobody typed into; a cell editor,
+    // the context menu or another window taking the focus leave it alone.
+    const QWidget* now = QApplication::focusWidget();
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason ||
+        (now && isAncestorOf(now)))
+        return;
+    TDataSet* ds = dataSet();
+    if (ds && ds->State() == dsInsert && !ds->Modified())
+        dbFunc(ds, QStringLiteral("cancel"), 1);
 }
 
 void TDBGrid::captureLayout() {

@@ -144,8 +144,12 @@ Q_SIGNALS:
     void titleClicked(const QString& fieldName);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Ctrl+Del in editing mode deletes the current record after asking.
     void keyPressEvent(QKeyEvent* event) override;
+    // Losing the focus to another control cancels an insert that holds no typed value.
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void captureLayout();
