@@ -136,6 +136,14 @@ void colorTree(TColor color, QObject* object) {
     colorOne(color, object);
 }
 
+// The windows the application object owns: top-level widgets without a parent. A window with a
+// parent (a dialog of a form) is reached through that parent.
+QWidgetList ownedWindows() {
+    QWidgetList tops = QApplication::topLevelWidgets();
+    tops.removeIf([](const QWidget* w) { return w->parentWidget() != nullptr; });
+    return tops;
+}
+
 QObject* findIn(QObject* object, const QString& name) {
     if (object->objectName() == name)
         return object;
@@ -229,8 +237,7 @@ QObject* findComp(QObject* root, const QString& name) {
     if (QObject* hit = findIn(app, name))
         return hit;
     if (qobject_cast<QApplication*>(app)) {
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        for (QWidget* top : tops)
+        for (QWidget* top : ownedWindows())
             if (QObject* hit = findIn(top, name))
                 return hit;
     }
@@ -400,8 +407,7 @@ void setColor(TColor color, QObject* root) {
     if (!app)
         return;
     if (qobject_cast<QApplication*>(app)) {
-        const QWidgetList tops = QApplication::topLevelWidgets();
-        for (QWidget* top : tops)
+        for (QWidget* top : ownedWindows())
             colorTree(color, top);
     }
 }

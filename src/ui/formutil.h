@@ -1,4 +1,4 @@
-// Routines the windows share for handling their controls: colours in the platform encoding,
+// Routines the windows share for handling their controls: colours as 32-bit values,
 // finding a component by name, docking a form into a panel, a most-recently-used history, moving
 // list items by drag and drop, feeding keystrokes to a control and colouring every form and tool
 // bar of the application.
@@ -14,7 +14,7 @@ class QObject;
 class QToolBar;
 class QWidget;
 
-// A colour in the platform encoding, as the ini file stores it (signed decimal). High byte 0:
+// A colour as a 32-bit value, as the ini file stores it (signed decimal). High byte 0:
 // plain RGB with red in the low byte, then green, then blue. High byte 1 or 2: palette forms,
 // read like plain RGB from the low three bytes. High byte FF: a system colour whose low byte is
 // its index (see toQColor). Any other high byte (3 to FE) stands for no valid colour and gives
@@ -75,8 +75,8 @@ void setMainForm(QWidget* form);
 
 // The first object named exactly `name` (letter case counts) in a depth-first search: root
 // itself, then each child in order, searched the same way. A null root means the application
-// object, whose children are its own QObject children followed by the top-level widgets. An empty
-// name finds nothing.
+// object, whose children are its own QObject children followed by the top-level widgets without a
+// parent (windows with a parent are found below it). An empty name finds nothing.
 QObject* findComp(QObject* root, const QString& name);
 
 // Docks a form into a container, or undocks it with a null container.
@@ -141,7 +141,7 @@ TColor toolBarGradientEndColor(const QToolBar* bar);
 TColor toolBarHotTrackColor(const QToolBar* bar);
 
 // Colours every form and tool bar below root (null: the application object, whose top-level
-// widgets are walked), children first, in order, then root itself:
+// widgets without a parent are walked), children first, in order, then root itself:
 // - a form (a top-level window, or a form docked by embedForm) gets color as its background;
 // - a tool bar with parentColor on: drawn with a gradient, color becomes its gradient end and
 //   hot-track colour, where clBtnFace is replaced by light grey D6D6D6; drawn normally, color

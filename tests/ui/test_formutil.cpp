@@ -278,7 +278,9 @@ TEST(FormUtil, SetColorWithoutRootColoursEveryWindow) {
     QWidget first;
     QDialog second;
     QWidget child(&first);
+    QDialog owned(&first); // a window of its own below a form
     setColor(clWhite);
+    EXPECT_EQ(formColor(&owned), clWhite);
     EXPECT_EQ(formColor(&first), clWhite);
     EXPECT_EQ(formColor(&second), clWhite);
     EXPECT_EQ(background(second), QColor(Qt::white));
