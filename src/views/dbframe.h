@@ -60,6 +60,7 @@ private:
     int m_startPos = 0;
     int m_startSize = 0;
 };
+
 // The frame. All its controls are public members carrying their names as object names. Its one
 // data source is the navigator's `dbx`; grid and memo show that source's dataset.
 class TDBFrame : public QWidget {
@@ -88,6 +89,12 @@ public:
     TPanel* PanelBottom;
     QPlainTextEdit* mFeld; // scratch list of the field names exec resolved
 
+    // The grid's context menu. "Kopieren" puts CurField's value (its AsString, not the display
+    // text) on the clipboard; "Einfügen" types the clipboard text into the grid; "nach Wert" and
+    // "ohne Wert" filter the dataset on CurField's value with "=" and "<>" and put the navigator's
+    // Filter in front; the bookmark entries and "aufheben" run the navigator's "setbook", "gobook"
+    // and "filterdel". "setzen...", "Memo...", "Bild..." and "Blob..." open tool dialog pages and
+    // stay hidden while the program has no tool dialog.
     QMenu* mPop;
     QAction* mnSetBook;
     QAction* mnGoBook;

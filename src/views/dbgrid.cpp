@@ -135,10 +135,6 @@ void TDBGrid::setColumnWidthAt(int visualColumn, int width) {
         horizontalHeader()->resizeSection(logical, width);
 }
 
-QString TDBGrid::fieldNameAt(int visualColumn) const {
-    return m_model->columnName(horizontalHeader()->logicalIndex(visualColumn));
-}
-
 QWidget* TDBGrid::cellEditor() const {
     return state() == QAbstractItemView::EditingState ? m_delegate->editor() : nullptr;
 }

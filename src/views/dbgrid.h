@@ -54,7 +54,6 @@ public:
     struct Column {
         QString fieldName;
         int width = 0;
-        bool operator==(const Column& o) const { return fieldName == o.fieldName && width == o.width; }
     };
     // A column without a width of its own is never wider than this.
     static constexpr int maxDefaultWidth = 160;
@@ -77,7 +76,6 @@ public:
     // column without a field 64.
     int defaultWidth(int visualColumn) const;
     void setColumnWidthAt(int visualColumn, int width);
-    QString fieldNameAt(int visualColumn) const;
 
     // The editor of the cell being edited; null when no cell is.
     QWidget* cellEditor() const;
@@ -89,16 +87,19 @@ public:
     bool rowSelect() const { return m_rowSelect; }
     void setRowSelect(bool on);
 
-    // 1 after the user dragged a column to another place; the frame's title click resets it.
+    // 1 after a column moved to another place; the frame's next title click sets it back to 0 and
+    // is ignored. A mouse drag sends no title click: releasing the mouse sets it back to 0.
     int Tag = 0;
 
 Q_SIGNALS:
+    // A click on the title of the column showing that field.
     void titleClicked(const QString& fieldName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    // Ctrl+Del in editing mode deletes the current record after asking.
+    // Ctrl+Del in editing mode deletes the current record after asking. A key sent to the grid by
+    // the program while a cell is edited goes to the cell's editor.
     void keyPressEvent(QKeyEvent* event) override;
     // Losing the focus to another control cancels an insert that holds no typed value.
     void focusOutEvent(QFocusEvent* event) override;
@@ -109,7 +110,6 @@ private:
     void sizeNewColumns(const QModelIndex& parent, int first, int last);
     void sectionClicked(int logical);
     void sectionMoved();
-    void sectionResized(int logical);
     int defaultWidthOf(int logical) const;
 
     TDataSetModel* m_model;
