@@ -246,7 +246,10 @@ TDBNavi::TDBNavi(QWidget* parent) : QWidget(parent) {
     updateRecordCounter();
 }
 
-TDBNavi::~TDBNavi() = default;
+TDBNavi::~TDBNavi() {
+    // The host buttons tell m_wanted when they go, so they must go while it still exists.
+    delete ToolBar;
+}
 
 QAction* TDBNavi::addButton(QAction*& member, const char* name, const QString& hint, const QIcon& icon,
                             bool visible, bool command) {
@@ -574,6 +577,7 @@ void TDBNavi::AddButton(QAction* bt, const QIcon* im) {
         bt->setIcon(ImageList.last());
     }
     m_wanted.insert(bt, bt->isVisible());
+    connect(bt, &QObject::destroyed, this, [this](QObject* gone) { m_wanted.remove(gone); });
 }
 
 void TDBNavi::AddButton(QToolButton* bt, const QIcon* im) {
@@ -586,6 +590,7 @@ void TDBNavi::AddButton(QToolButton* bt, const QIcon* im) {
     QAction* holder = ToolBar->addWidget(bt);
     holder->setObjectName(bt->objectName());
     m_wanted.insert(holder, true);
+    connect(holder, &QObject::destroyed, this, [this](QObject* gone) { m_wanted.remove(gone); });
 }
 
 QAction* TDBNavi::findButton(const QString& name) const {

@@ -163,5 +163,6 @@ private:
     void updateRecordCounter();
     QAction* findButton(const QString& name) const;
 
-    QHash<const QAction*, bool> m_wanted;
+    // Keyed by object so that a host button that is destroyed can leave it.
+    QHash<const QObject*, bool> m_wanted;
 };

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <stdexcept>
 
 namespace {
 
@@ -366,6 +367,13 @@ TEST_F(NaviTest, VerbFailureRaisedByExecFuncShownByTheButton) {
     EXPECT_EQ(dialogs.last().type, TMsgType::Error);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("Nummer fehlt!"));
     EXPECT_EQ(after, QStringList{QStringLiteral("insert")});
+
+    // A failure that is not the dataset's stops at the button as well.
+    navi.afterFunc = [](TDBNavi*, const QString&) { throw std::runtime_error("Hook kaputt"); };
+    EXPECT_NO_THROW(navi.btCancel->trigger());
+    ASSERT_EQ(dialogs.calls().size(), 2);
+    EXPECT_EQ(dialogs.last().type, TMsgType::Error);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Hook kaputt"));
 }
 
 TEST_F(NaviTest, CommandsNotAvailableYetStop) {
