@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -233,6 +234,17 @@ TEST_F(FrameTest, ShowPanelShowsHidesSizesAndFillsThePanels) {
     EXPECT_TRUE(frame->PanelLeft->isVisible());
     EXPECT_TRUE(frame->SplitterLeft->isVisible());
     EXPECT_EQ(frame->PanelLeft->width(), 30);
+
+    // Dragging the splitter away from its panel widens the panel.
+    const QPoint grip(1, 10);
+    for (const auto& [type, at, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, grip, Qt::LeftButton},
+          std::tuple{QEvent::MouseMove, grip + QPoint(25, 3), Qt::LeftButton}}) {
+        QMouseEvent event(type, at, frame->SplitterLeft->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(frame->SplitterLeft, &event);
+    }
+    EXPECT_EQ(frame->PanelLeft->width(), 55);
 
     frame->ShowPanel(QStringLiteral("ls"), -1);
     EXPECT_FALSE(frame->PanelLeft->isVisible());
