@@ -6,7 +6,6 @@
 #include "common/settings.h"
 #include "common/strutil.h"
 #include "data/dbfilter.h"
-#include "data/dbfunc.h"
 #include "data/fieldkinds.h"
 #include "dataset/dataset.h"
 #include "dataset/datasetmodel.h"
@@ -17,8 +16,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,12 +23,10 @@
 #include <exception>
 
 TField* CurField = nullptr;
-qint32 AltRowColor = 0;
 
 namespace {
 
 const QString gridSection = QStringLiteral("#t\\Grid");
-constexpr int noFieldWidth = 64;
 
 // The tool dialog's pages (search, filter, memo, picture and blob editors) are not part of the
 // program yet: their entries stay hidden and their requests are only announced.
@@ -50,15 +45,7 @@ template <class F> void guarded(F&& handler) {
     }
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
-
-QColor altRowQColor() {
-    return toQColor(AltRowColor);
-}
 
 // --- TPanel
 
@@ -126,226 +113,6 @@ void TSplitter::mouseMoveEvent(QMouseEvent* event) {
     else
         m_panel->setFixedHeight(size);
 }
-
-// --- TDBGridDelegate
-
-QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const {
-    m_editor = QStyledItemDelegate::createEditor(parent, option, index);
-    return m_editor.data();
-}
-
-void TDBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (AltRowColor == 0 || (option->state & (QStyle::State_Selected | QStyle::State_HasFocus)))
-        return;
-    const auto* model = qobject_cast<const TDataSetModel*>(index.model());
-    const int record = model ? model->recordNumber(index.row()) : 0;
-    if (record >= 1 && record % 2 == 1)
-        option->backgroundBrush = altRowQColor();
-}
-
-// --- TDBGrid
-
-TDBGrid::TDBGrid(QWidget* parent)
-    : QTableView(parent), m_model(new TDataSetModel(this)), m_delegate(new TDBGridDelegate(this)) {
-    setObjectName(QStringLiteral("DBGrid"));
-    setModel(m_model);
-    m_model->setSelectionModel(selectionModel());
-    setItemDelegate(m_delegate);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setTabKeyNavigation(true);
-    QHeaderView* header = horizontalHeader();
-    header->setSectionsMovable(true);
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    // The view and its header follow a reset first (connected in setModel); the layout is put
-    // back on top of what they rebuilt.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TDBGrid::captureLayout);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::applyLayout);
-    connect(m_model, &QAbstractItemModel::columnsInserted, this, &TDBGrid::sizeNewColumns);
-    connect(header, &QHeaderView::sectionMoved, this, &TDBGrid::sectionMoved);
-    connect(header, &QHeaderView::sectionClicked, this, &TDBGrid::sectionClicked);
-    setRowSelect(false);
-}
-
-void TDBGrid::setDataSource(TDataSource* source) {
-    m_model->setDataSource(source);
-}
-
-TDataSource* TDBGrid::dataSource() const {
-    return m_model->dataSource();
-}
-
-TDataSet* TDBGrid::dataSet() const {
-    return m_model->dataSet();
-}
-
-QList<TDBGrid::Column> TDBGrid::columns() const {
-    QList<Column> out;
-    const QHeaderView* header = horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int logical = header->logicalIndex(v);
-        out.append({m_model->columnName(logical), header->sectionSize(logical)});
-    }
-    return out;
-}
-
-void TDBGrid::setColumns(const QList<Column>& columns) {
-    QStringList names;
-    for (const Column& c : columns)
-        names << c.fieldName;
-    m_layout = columns;
-    m_layoutGiven = true;
-    m_model->setColumns(names);
-}
-
-bool TDBGrid::defaultColumns() const {
-    return m_model->columns().isEmpty();
-}
-
-int TDBGrid::defaultWidth(int visualColumn) const {
-    return defaultWidthOf(horizontalHeader()->logicalIndex(visualColumn));
-}
-
-int TDBGrid::defaultWidthOf(int logical) const {
-    const TField* field = m_model->fieldAt(logical);
-    if (!field)
-        return noFieldWidth;
-    const int digits = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int cell = field->EffectiveDisplayWidth() * digits + 4;
-    const QHeaderView* header = horizontalHeader();
-    const int title = header->fontMetrics().horizontalAdvance(field->DisplayName()) +
-                      2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
-    return qMin(qMax(cell, title), maxDefaultWidth);
-}
-
-void TDBGrid::setColumnWidthAt(int visualColumn, int width) {
-    const int logical = horizontalHeader()->logicalIndex(visualColumn);
-    if (logical >= 0)
-        horizontalHeader()->resizeSection(logical, width);
-}
-
-QString TDBGrid::fieldNameAt(int visualColumn) const {
-    return m_model->columnName(horizontalHeader()->logicalIndex(visualColumn));
-}
-
-QWidget* TDBGrid::cellEditor() const {
-    return state() == QAbstractItemView::EditingState ? m_delegate->editor() : nullptr;
-}
-
-TField* TDBGrid::selectedField() const {
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? m_model->fieldAt(at.column()) : nullptr;
-}
-
-void TDBGrid::setRowSelect(bool on) {
-    m_rowSelect = on;
-    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    if (currentIndex().isValid())
-        currentChanged(currentIndex(), currentIndex());
-}
-
-void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
-    // The dataset moves the current index without touching the selection: the selection follows.
-    if (current.isValid())
-        selectionModel()->select(current,
-                                 m_rowSelect ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
-                                             : QItemSelectionModel::ClearAndSelect);
-}
-
-void TDBGrid::keyPressEvent(QKeyEvent* event) {
-    // Characters sent to the grid (not typed: those reach the focused editor themselves) while a
-    // cell is being edited belong to the cell's editor. A key the editor leaves unused travels back
-    // up to the grid and ends here.
-    if (m_forwarding)
-        return;
-    QWidget* editor = event->spontaneous() ? nullptr : cellEditor();
-    if (!editor) {
-        QTableView::keyPressEvent(event);
-        return;
-    }
-    m_forwarding = true;
-    QCoreApplication::sendEvent(editor, event);
-    m_forwarding = false;
-}
-
-void TDBGrid::captureLayout() {
-    if (m_layoutGiven)
-        return;
-    // A column without a field keeps the width it was given, so it takes its field's default width
-    // once the field is there.
-    QList<Column> previous = m_layout;
-    QList<Column> now;
-    const QHeaderView* header = horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int logical = header->logicalIndex(v);
-        Column c{m_model->columnName(logical), header->sectionSize(logical)};
-        if (!m_model->fieldAt(logical)) {
-            c.width = 0;
-            for (int i = 0; i < previous.size(); ++i)
-                if (sameName(previous[i].fieldName, c.fieldName)) {
-                    c.width = previous.takeAt(i).width;
-                    break;
-                }
-        }
-        now.append(c);
-    }
-    m_layout = now;
-}
-
-void TDBGrid::applyLayout() {
-    m_layoutGiven = false;
-    const int count = m_model->columnCount();
-    QVector<bool> used(count, false);
-    QList<QPair<int, Column>> order; // logical column and its entry, in display order
-    for (const Column& c : std::as_const(m_layout))
-        for (int logical = 0; logical < count; ++logical)
-            if (!used[logical] && sameName(m_model->columnName(logical), c.fieldName)) {
-                used[logical] = true;
-                order.append({logical, c});
-                break;
-            }
-    for (int logical = 0; logical < count; ++logical)
-        if (!used[logical])
-            order.append({logical, Column{m_model->columnName(logical), 0}});
-    QHeaderView* header = horizontalHeader();
-    m_applying = true;
-    m_layout.clear();
-    for (int v = 0; v < order.size(); ++v) {
-        const int logical = order[v].first;
-        const int from = header->visualIndex(logical);
-        if (from != v)
-            header->moveSection(from, v);
-        const int width = order[v].second.width;
-        header->resizeSection(logical, width > 0 ? width : defaultWidthOf(logical));
-        m_layout.append(order[v].second);
-    }
-    m_applying = false;
-}
-
-void TDBGrid::sizeNewColumns(const QModelIndex& parent, int first, int last) {
-    if (parent.isValid())
-        return;
-    m_applying = true;
-    for (int logical = first; logical <= last; ++logical)
-        horizontalHeader()->resizeSection(logical, defaultWidthOf(logical));
-    m_applying = false;
-}
-
-void TDBGrid::sectionMoved() {
-    if (!m_applying)
-        Tag = 1;
-}
-
-void TDBGrid::sectionClicked(int logical) {
-    Q_EMIT titleClicked(m_model->columnName(logical));
-}
-
 // --- TDBFrame
 
 TDBFrame::TDBFrame(QWidget* parent) : QWidget(parent) {

@@ -3,18 +3,16 @@
 // striped odd records.
 #pragma once
 
+#include "views/dbgrid.h"
+
 #include <QFrame>
-#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStyledItemDelegate>
-#include <QTableView>
 
 class QAction;
 class QMenu;
 class QPlainTextEdit;
 class TDataSet;
-class TDataSetModel;
 class TDataSource;
 class TDBNavi;
 class TField;
@@ -23,12 +21,6 @@ class TField;
 // every TDBFrame::exec. A frame uses it only after finding it among the fields of its own dataset,
 // so a field whose dataset is gone is never touched.
 extern TField* CurField;
-// The background of the plain cells of odd records (1, 3, 5, ...) in every grid frame, in the
-// platform colour encoding (TColor of ui/formutil.h); 0 = no striping.
-extern qint32 AltRowColor;
-
-// AltRowColor as Qt paints it.
-QColor altRowQColor();
 
 // A plain rectangle that holds controls (a margin-less box layout) and may show a caption centred on
 // it. A click on it sends clicked().
@@ -69,102 +61,6 @@ private:
     int m_startSize = 0;
 };
 
-// Paints the plain cells of odd records in AltRowColor and keeps the grid's open editor at hand,
-// so typed characters reach it.
-class TDBGridDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    QWidget* editor() const { return m_editor.data(); }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-
-private:
-    mutable QPointer<QWidget> m_editor;
-};
-
-// The grid of the frame: a table view over a TDataSetModel whose current row is tied to the
-// dataset's current record (TDataSetModel::setSelectionModel), so the current cell, the selection,
-// the scroll position and an open editor survive a post. The current cell (the current row in
-// row-select mode) is always the selection.
-//
-// Columns are a list of field names in display order with pixel widths, independent of the
-// dataset's field order, or the default columns (the dataset's visible fields in field order).
-// The layout survives every reset of the model (filter, index, Close/Open): columns are matched by
-// field name and keep their place and width.
-class TDBGrid : public QTableView {
-    Q_OBJECT
-public:
-    // One column: the field name and the width in pixels; 0 = the default width.
-    struct Column {
-        QString fieldName;
-        int width = 0;
-        bool operator==(const Column& o) const { return fieldName == o.fieldName && width == o.width; }
-    };
-    // A column without a width of its own is never wider than this.
-    static constexpr int maxDefaultWidth = 160;
-
-    explicit TDBGrid(QWidget* parent = nullptr);
-
-    TDataSetModel* dataModel() const { return m_model; }
-    void setDataSource(TDataSource* source);
-    TDataSource* dataSource() const;
-    TDataSet* dataSet() const; // null without a source or dataset
-
-    // The columns in display order (a user's drag counts) with their present widths.
-    QList<Column> columns() const;
-    // Replaces the columns; an empty list returns to the default columns. Widths of 0 become the
-    // default width.
-    void setColumns(const QList<Column>& columns);
-    bool defaultColumns() const;
-    // The width the column of that display position gets without one of its own: the field's
-    // display width in digits of the grid font, at least its title, at most maxDefaultWidth; a
-    // column without a field 64.
-    int defaultWidth(int visualColumn) const;
-    void setColumnWidthAt(int visualColumn, int width);
-    QString fieldNameAt(int visualColumn) const;
-
-    // The editor of the cell being edited; null when no cell is.
-    QWidget* cellEditor() const;
-
-    // The field of the current column; null when there is none.
-    TField* selectedField() const;
-
-    // Editing (cells editable, one cell selected) or row select (browsing, whole row selected).
-    bool rowSelect() const { return m_rowSelect; }
-    void setRowSelect(bool on);
-
-    // 1 after the user dragged a column to another place; the frame's title click resets it.
-    int Tag = 0;
-
-Q_SIGNALS:
-    void titleClicked(const QString& fieldName);
-
-protected:
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void captureLayout();
-    void applyLayout();
-    void sizeNewColumns(const QModelIndex& parent, int first, int last);
-    void sectionClicked(int logical);
-    void sectionMoved();
-    void sectionResized(int logical);
-    int defaultWidthOf(int logical) const;
-
-    TDataSetModel* m_model;
-    TDBGridDelegate* m_delegate;
-    QList<Column> m_layout; // display order; width 0 = default
-    bool m_layoutGiven = false;
-    bool m_applying = false;
-    bool m_rowSelect = false;
-    bool m_forwarding = false; // a key is on its way to the cell's editor
-};
-
 // The frame. All its controls are public members carrying their names as object names. Its one
 // data source is the navigator's `dbx`; grid and memo show that source's dataset.
 class TDBFrame : public QWidget {
@@ -193,6 +89,12 @@ public:
     TPanel* PanelBottom;
     QPlainTextEdit* mFeld; // scratch list of the field names exec resolved
 
+    // The grid's context menu. "Kopieren" puts CurField's value (its AsString, not the display
+    // text) on the clipboard; "Einfügen" types the clipboard text into the grid; "nach Wert" and
+    // "ohne Wert" filter the dataset on CurField's value with "=" and "<>" and put the navigator's
+    // Filter in front; the bookmark entries and "aufheben" run the navigator's "setbook", "gobook"
+    // and "filterdel". "setzen...", "Memo...", "Bild..." and "Blob..." open tool dialog pages and
+    // stay hidden while the program has no tool dialog.
     QMenu* mPop;
     QAction* mnSetBook;
     QAction* mnGoBook;

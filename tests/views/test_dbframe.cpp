@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -234,6 +235,17 @@ TEST_F(FrameTest, ShowPanelShowsHidesSizesAndFillsThePanels) {
     EXPECT_TRUE(frame->SplitterLeft->isVisible());
     EXPECT_EQ(frame->PanelLeft->width(), 30);
 
+    // Dragging the splitter away from its panel widens the panel.
+    const QPoint grip(1, 10);
+    for (const auto& [type, at, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, grip, Qt::LeftButton},
+          std::tuple{QEvent::MouseMove, grip + QPoint(25, 3), Qt::LeftButton}}) {
+        QMouseEvent event(type, at, frame->SplitterLeft->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(frame->SplitterLeft, &event);
+    }
+    EXPECT_EQ(frame->PanelLeft->width(), 55);
+
     frame->ShowPanel(QStringLiteral("ls"), -1);
     EXPECT_FALSE(frame->PanelLeft->isVisible());
     EXPECT_FALSE(frame->SplitterLeft->isVisible());
@@ -275,26 +287,50 @@ TEST_F(FrameTest, SetTitleShowsTheStripExactlyWithAText) {
 TEST_F(FrameTest, ATitleClickRightAfterAColumnDragIsIgnored) {
     QSignalSpy pages(frame.get(), &TDBFrame::toolPageRequested);
     QHeaderView* header = grid()->horizontalHeader();
+    QWidget* titles = header->viewport();
+    const int y = header->height() / 2;
     auto clickTitle = [&](int visual) {
         const int x = header->sectionViewportPosition(header->logicalIndex(visual)) + 5;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QTest::mouseClick(titles, Qt::LeftButton, {}, QPoint(x, y));
+        QApplication::processEvents();
     };
-    header->moveSection(0, 2);
-    EXPECT_EQ(grid()->Tag, 1);
+    auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, y), titles->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(titles, &event);
+    };
+
+    // The user drags Nr behind Anzahl with the mouse.
+    const int from = header->sectionViewportPosition(0) + 5;
+    const int to = header->sectionViewportPosition(2) + header->sectionSize(2) - 3;
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int x = from; x < to; x += 10)
+        mouse(QEvent::MouseMove, x, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(namesOf(*grid()), "Bezeichnung,Anzahl,Nr,Betrag");
+    EXPECT_EQ(pages.count(), 0) << "ending a drag is no title click";
     clickTitle(0);
-    EXPECT_EQ(pages.count(), 0);
+    ASSERT_EQ(pages.count(), 1) << "the next click is one";
+
+    // A column moved without the mouse: the next click only ends the move.
+    header->moveSection(2, 0);
+    EXPECT_EQ(grid()->Tag, 1);
+    clickTitle(1);
+    EXPECT_EQ(pages.count(), 1);
     EXPECT_EQ(grid()->Tag, 0);
 
-    clickTitle(0);
-    ASSERT_EQ(pages.count(), 1);
-    EXPECT_EQ(pages.at(0).at(0).value<TDBFrame::ToolPage>(), TDBFrame::ToolPage::SearchFilter);
-    EXPECT_EQ(str(pages.at(0).at(1).toString()), "Bezeichnung");
-
-    frame->DBNavi->setFunc(QStringLiteral("fil")); // the host allows no filtering: a plain search
     clickTitle(1);
     ASSERT_EQ(pages.count(), 2);
-    EXPECT_EQ(pages.at(1).at(0).value<TDBFrame::ToolPage>(), TDBFrame::ToolPage::Search);
-    EXPECT_EQ(str(pages.at(1).at(1).toString()), "Anzahl");
+    EXPECT_EQ(pages.at(1).at(0).value<TDBFrame::ToolPage>(), TDBFrame::ToolPage::SearchFilter);
+    EXPECT_EQ(str(pages.at(1).at(1).toString()), "Bezeichnung");
+
+    frame->DBNavi->setFunc(QStringLiteral("fil")); // the host allows no filtering: a plain search
+    clickTitle(2);
+    ASSERT_EQ(pages.count(), 3);
+    EXPECT_EQ(pages.at(2).at(0).value<TDBFrame::ToolPage>(), TDBFrame::ToolPage::Search);
+    EXPECT_EQ(str(pages.at(2).at(1).toString()), "Anzahl");
 }
 
 // The background painted at the right end of a cell (its text sits at the left).
@@ -492,6 +528,38 @@ TEST_F(FrameTest, TheMemoAreaClosesAndUnbinds) {
     EXPECT_FALSE(frame->Splitter1->isVisible());
     EXPECT_TRUE(frame->memoField().isEmpty());
     EXPECT_EQ(str(frame->MemoPanelEnd->caption()), "Memo schliessen");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, CtrlDelDeletesAfterAskingAndLeavingTheGridDropsAnUntouchedInsert) {
+    grid()->setCurrentIndex(cell(1, "Nr")); // 104
+    dialogs.answerMessage(mrNo);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(visibleNrs(), "100,104,200");
+    dialogs.answerMessage(mrYes);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(visibleNrs(), "100,200");
+    ASSERT_EQ(dialogs.calls().size(), 2);
+    EXPECT_EQ(str(dialogs.last().text), "Datensatz löschen?");
+    frame->GridMut(false);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.calls().size(), 2) << "browse mode deletes nothing";
+
+    auto* other = new QLineEdit;
+    frame->ShowPanel(QStringLiteral("b"), 1, other);
+    for (const bool typed : {false, true}) {
+        grid()->setFocus();
+        plan.Append();
+        if (typed)
+            plan.FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("300"));
+        other->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), other);
+        EXPECT_EQ(plan.State(), typed ? dsInsert : dsBrowse);
+    }
+    plan.Cancel();
 }
 
 } // namespace
