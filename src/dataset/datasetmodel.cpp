@@ -437,6 +437,45 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void TDataSetModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
+    for (QModelRoleData& r : roleDataSpan)
+        r.clearData();
+    if (!index.isValid() || index.row() >= m_rows)
+        return;
+    try {
+        TField* field = fieldAt(index.column());
+        if (!field)
+            return;
+        bool located = false;
+        bool pending = false;
+        int row = -1;
+        for (QModelRoleData& r : roleDataSpan) {
+            const int role = r.role();
+            if (role == Qt::TextAlignmentRole) {
+                r.setData(alignmentFlags(field->Alignment()));
+                continue;
+            }
+            if (role != Qt::DisplayRole && role != Qt::EditRole)
+                continue;
+            if (!located) {
+                row = datasetRow(index.row(), &pending);
+                located = true;
+            }
+            if (!pending && row < 0)
+                continue;
+            if (role == Qt::DisplayRole)
+                r.setData(pending ? field->DisplayText()
+                                  : field->DataSet()->DisplayTextAt(row, field->Index()));
+            else
+                r.setData(pending ? field->Value() : field->DataSet()->ValueAt(row, field->Index()));
+        }
+    } catch (...) {
+        failReading();
+        for (QModelRoleData& r : roleDataSpan)
+            r.clearData();
+    }
+}
+
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QVariant();

@@ -193,6 +193,38 @@ TEST_F(ModelTest, InsertedRecordShowsAsARowUntilPostedOrCancelled) {
     EXPECT_EQ(plan->RecordCount(), 4);
 }
 
+TEST_F(ModelTest, MultiDataAnswersEveryRoleAsDataDoes) {
+    const int roles[] = {Qt::DisplayRole, Qt::EditRole,       Qt::TextAlignmentRole, Qt::DecorationRole,
+                         Qt::FontRole,    Qt::ForegroundRole, Qt::BackgroundRole,    Qt::CheckStateRole,
+                         Qt::ToolTipRole, Qt::UserRole};
+    plan->SetRecNo(2);
+    plan->Insert(); // a pending row between the stored ones
+    plan->FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("101"));
+    ASSERT_EQ(model.rowCount(), 4);
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            std::vector<QModelRoleData> data(std::begin(roles), std::end(roles));
+            model.multiData(model.index(r, c), data);
+            for (const QModelRoleData& d : data)
+                EXPECT_EQ(d.data(), model.data(model.index(r, c), d.role())) << "role " << d.role();
+        }
+
+    // A failing text handler empties the answer and is reported once, later, like data().
+    QSignalSpy errors(&model, &TDataSetModel::errorOccurred);
+    plan->FieldByName(QStringLiteral("Bezeichnung"))->OnGetText = [](TField*, QString&, bool) {
+        throw EDatabaseError(QStringLiteral("Text kaputt"));
+    };
+    QModelRoleData display(Qt::DisplayRole);
+    EXPECT_NO_THROW(model.multiData(model.index(0, 1), QModelRoleDataSpan(display)));
+    EXPECT_FALSE(display.data().isValid());
+    EXPECT_EQ(errors.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors.count(), 1);
+    plan->FieldByName(QStringLiteral("Bezeichnung"))->OnGetText = nullptr;
+    plan->Cancel();
+}
+
 TEST_F(ModelTest, RefusedImplicitPostKeepsTheRowAndReportsTheMessage) {
     QSignalSpy errors(&model, &TDataSetModel::errorOccurred);
     plan->Append();
