@@ -198,26 +198,31 @@ void fillPlan(TClientDataSet& ds, int records) {
 }
 
 // Scrolls both views from top to bottom a page at a time, the two in step, and renders each page
-// into an image; the time of each view is summed separately. Taking turns page by page lets both
-// sides meet the same load of the machine. maxPages limits the walk (0: no limit).
+// into an image; the time of each view is summed separately. Taking turns page by page, and going
+// first by turns, lets both sides meet the same load of the machine and the same warm caches.
+// maxPages limits the walk (0: no limit).
 void scrollThrough(QTableView& ours, QTableView& peer, double& oursMs, double& peerMs, int maxPages = 0) {
     QImage image(ours.size(), QImage::Format_ARGB32_Premultiplied);
-    QScrollBar* ourBar = ours.verticalScrollBar();
-    QScrollBar* peerBar = peer.verticalScrollBar();
     QElapsedTimer clock;
     qint64 ourNs = 0, peerNs = 0;
+    auto page = [&](QTableView& view, int value, qint64& ns) {
+        clock.start();
+        view.verticalScrollBar()->setValue(value);
+        view.render(&image);
+        ns += clock.nsecsElapsed();
+    };
+    QScrollBar* bar = ours.verticalScrollBar();
     int pages = 0;
-    for (int value = 0;; value += ourBar->pageStep()) {
-        clock.start();
-        ourBar->setValue(value);
-        ours.render(&image);
-        ourNs += clock.nsecsElapsed();
-        clock.start();
-        peerBar->setValue(value);
-        peer.render(&image);
-        peerNs += clock.nsecsElapsed();
+    for (int value = 0;; value += bar->pageStep()) {
+        if (pages % 2 == 0) {
+            page(ours, value, ourNs);
+            page(peer, value, peerNs);
+        } else {
+            page(peer, value, peerNs);
+            page(ours, value, ourNs);
+        }
         ++pages;
-        if (value >= ourBar->maximum() || pages == maxPages)
+        if (value >= bar->maximum() || pages == maxPages)
             break;
     }
     oursMs = ourNs / 1e6;
