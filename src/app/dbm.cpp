@@ -1,7 +1,10 @@
 #include "app/dbm.h"
+#include "app/recovery.h"
 
+#include "common/dialogs.h"
 #include "common/folders.h"
 #include "common/messages.h"
+#include "common/msgquote.h"
 #include "data/dbcopy.h"
 #include "data/dbfunc.h"
 #include "dataset/clientdataset.h"
@@ -131,7 +134,8 @@ void Tdbm::DataModuleCreate() {
     // Without the lock the plan is read but never written: the copy holding it writes at its end.
     if (m_planWritable)
         aKalvex->SetFileName(planFile);
-    if (QFileInfo::exists(planFile)) {
+    const bool planExists = QFileInfo::exists(planFile);
+    if (planExists) {
         try {
             aKalvex->LoadFromFile(planFile);
         } catch (...) {
@@ -139,10 +143,25 @@ void Tdbm::DataModuleCreate() {
             throw;
         }
         bindFields();
-    } else {
-        dbCopy(aKalvexx, aKalvex);
     }
+    // A recovery copy is offered only over a plan that loaded: a damaged plan file keeps the copy
+    // for a later start.
+    bool restored = false;
+    if (m_planWritable) {
+        m_recovery = new TRecovery(aKalvex, planFile, this);
+        try {
+            restored = m_recovery->offerRestore();
+        } catch (...) {
+            bindFields();
+            throw;
+        }
+        bindFields();
+    }
+    if (!planExists && !restored)
+        dbCopy(aKalvexx, aKalvex);
     aKalvex->Open();
+    if (m_recovery)
+        m_recovery->watch();
 }
 
 bool Tdbm::lockPlan(const QString& planFile) {
@@ -152,11 +171,15 @@ bool Tdbm::lockPlan(const QString& planFile) {
     if (m_lock->tryLock(0))
         return true;
     m_lock.reset();
-    const bool goOn = askYes(
+    // Asked through the seam directly: the message routines read "/n" as a line break, and a
+    // path such as "/home/nina/..." holds one.
+    const QString question =
         QStringLiteral("Der Plan \"%1\" ist bereits in einem anderen Kalvex-Fenster geöffnet.\n\n"
                        "Trotzdem weiterarbeiten? Änderungen werden dann beim Beenden nicht gespeichert.\n"
                        "Nein beendet Kalvex.")
-            .arg(planFile));
+            .arg(msgEscape(planFile));
+    const bool goOn = dialogs()->messageBox(TMsgType::Confirmation, msgCaption(TMsgType::Confirmation),
+                                            question, btnYes | btnNo) == mrYes;
     if (!goOn) {
         m_quitRequested = true;
         return false;
@@ -168,8 +191,12 @@ bool Tdbm::lockPlan(const QString& planFile) {
 void Tdbm::close() {
     if (!aKalvex || !aKalvex->Active())
         return;
+    if (m_recovery)
+        m_recovery->prepareClose();
     try {
         aKalvex->Close();
+        if (m_recovery)
+            m_recovery->finish();
     } catch (const EDatabaseError&) {
         // The write failed and left the table open: close it without its file, so the program end
         // does not write again over the whole previous file.

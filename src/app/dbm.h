@@ -10,6 +10,7 @@ class TClientDataSet;
 class TDataSet;
 class TDataSource;
 class TField;
+class TRecovery;
 
 class Tdbm : public QObject {
     Q_OBJECT
@@ -33,14 +34,23 @@ public:
     // holds the lock, the user is asked whether to work on without saving: Yes loads the plan but
     // never writes it (planWritable() false); No leaves the table closed and sets quitRequested().
     // The lock of a program that died is taken over.
+    //
+    // The copy that may write the plan also keeps a recovery copy of it (see TRecovery): a copy
+    // left by a program that ended without closing is offered once the plan is loaded, and from
+    // then on every post and delete of the plan table is written to it within a second. The plan
+    // table's AfterPost and AfterDelete carry that write: add to them, do not replace them.
     void DataModuleCreate();
     bool planWritable() const { return m_planWritable; }
     bool quitRequested() const { return m_quitRequested; }
+    // The recovery copy's keeper; null when the plan is not written by this copy of the program
+    // or could not be loaded.
+    TRecovery* recovery() const { return m_recovery; }
 
     // Closes the plan table at program end; the table writes its file when the content changed
     // since it was opened or loaded, or when the file does not exist yet. Raises EDatabaseError
-    // when that write fails: the previous file is then whole and the table is closed without
-    // another attempt.
+    // when that write fails: the previous file is then whole, the recovery copy is kept for the
+    // next start, and the table is closed without another attempt. After a good close the recovery
+    // copy is removed.
     void close();
 
     // Before-post rule of the plan table: an empty Nr raises "Nummer fehlt!" (the line keeps its
@@ -66,6 +76,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     bool m_planWritable = true;
     bool m_quitRequested = false;
+    TRecovery* m_recovery = nullptr;
 };
 
 // The one module of the program; set by createDbm, cleared when that module goes.

@@ -94,6 +94,10 @@ void TClientDataSet::Close() {
     TDataSet::Close();
 }
 
+void TClientDataSet::MarkChanged() {
+    d->contentChanged = true;
+}
+
 void TClientDataSet::LoadFromFile(const QString& fileName) {
     const QString file = fileName.isEmpty() ? m_fileName : fileName;
     if (file.isEmpty())

@@ -24,6 +24,9 @@ public:
     void SetFileName(const QString& name);
     void Open() override;
     void Close() override;
+    // Counts the open dataset's content as changed, so that Close writes the file: for rows loaded
+    // from another file that are to replace the file's own. Open and a load count afresh.
+    void MarkChanged();
 
     // Replaces field definitions and rows with the file's (closing first; when the file is the
     // dataset's own FileName the close does not write it); the dataset is active afterwards. An empty name

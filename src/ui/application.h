@@ -9,7 +9,9 @@
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    // Also runs loadCommonServices() (common/folders.h).
+    // Also runs loadCommonServices() (common/folders.h), gives every window the program icon
+    // (":/icons/kalvex.png", in sizes 16 to 256) and names the desktop entry "kalvex", so the
+    // desktop shows that entry's name and icon for the windows.
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -287,6 +287,10 @@ TEST_F(DbmTest, FailedWriteAtCloseIsRaisedAndThePreviousFileStaysWhole) {
 } // namespace
 
 TEST_F(DbmTest, SecondCopyOfThePlanAsksAndNeverWritesThePlanFile) {
+    // A folder name after "/n" shows that the question names the path as it stands.
+    dataDir += "nina/";
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    planFile = dataDir + "kalvex.kx";
     writeDefaultPlanFile();
     const QByteArray before = readFile(planFile);
     auto first = start();
@@ -303,6 +307,7 @@ TEST_F(DbmTest, SecondCopyOfThePlanAsksAndNeverWritesThePlanFile) {
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.last().type, TMsgType::Confirmation);
     EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("bereits in einem anderen Kalvex-Fenster")));
+    EXPECT_TRUE(dialogs.last().text.contains(planFile)) << dialogs.last().text.toStdString();
 
     // Yes: the plan is shown, but this copy's edits do not overwrite the file at its end.
     dialogs.answerMessage(mrYes);

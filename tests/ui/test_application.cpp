@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QImage>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -76,4 +78,19 @@ TEST(Application, ExceptionInQueuedSlotEndsOnlyThatEvent) {
     EXPECT_TRUE(laterRan);
     ASSERT_EQ(script.calls().size(), 1);
     EXPECT_EQ(script.last().text, QStringLiteral("Abbruch"));
+}
+
+TEST(Application, EveryWindowGetsTheProgramIconAndTheDesktopEntry) {
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(sizes.contains(QSize(size, size)));
+        // Each size has its own picture, so no size is a scaled stand-in.
+        const QString file = size == 256 ? QStringLiteral(":/icons/kalvex.png")
+                                         : QStringLiteral(":/icons/kalvex-%1.png").arg(size);
+        EXPECT_EQ(QImage(file).size(), QSize(size, size));
+    }
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("kalvex"));
 }
