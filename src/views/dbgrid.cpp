@@ -66,7 +66,32 @@ TDBGrid::TDBGrid(QWidget* parent)
     connect(header, &QHeaderView::sectionMoved, this, &TDBGrid::sectionMoved);
     connect(header, &QHeaderView::sectionClicked, this, &TDBGrid::sectionClicked);
     header->viewport()->installEventFilter(this);
+    // A post that moves the current record to another place in the order keeps it current; the
+    // grid follows it there, as it follows a move of the record pointer.
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &TDBGrid::showCurrentRow, Qt::QueuedConnection);
+    fitRowHeight();
     setRowSelect(false);
+}
+
+void TDBGrid::fitRowHeight() {
+    // One line of text per row with a small margin; the style's default leaves room for two and
+    // shows only a handful of plan lines.
+    QHeaderView* rows = verticalHeader();
+    const int height = fontMetrics().height() + 6;
+    rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), height));
+    rows->setDefaultSectionSize(height);
+}
+
+void TDBGrid::showCurrentRow() {
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        scrollTo(current);
+}
+
+void TDBGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowHeight();
 }
 
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -191,9 +216,11 @@ void TDBGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     // Leaving the grid for another control drops a new record nobody typed into; a cell editor,
     // the context menu or another window taking the focus leave it alone.
+    // In row-select mode the grid edits nothing: a record being inserted belongs to the host's
+    // own controls (an edit strip), which take the focus right after the insert.
     const QWidget* now = QApplication::focusWidget();
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason ||
-        (now && isAncestorOf(now)))
+    if (m_rowSelect || event->reason() == Qt::PopupFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason || (now && isAncestorOf(now)))
         return;
     TDataSet* ds = dataSet();
     if (ds && ds->State() == dsInsert && !ds->Modified())

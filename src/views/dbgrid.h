@@ -101,8 +101,11 @@ protected:
     // Ctrl+Del in editing mode deletes the current record after asking. A key sent to the grid by
     // the program while a cell is edited goes to the cell's editor.
     void keyPressEvent(QKeyEvent* event) override;
-    // Losing the focus to another control cancels an insert that holds no typed value.
+    // In editing mode, losing the focus to another control cancels an insert that holds no typed
+    // value.
     void focusOutEvent(QFocusEvent* event) override;
+    // Rows are one line of the grid's font high.
+    void changeEvent(QEvent* event) override;
 
 private:
     void captureLayout();
@@ -111,6 +114,8 @@ private:
     void sectionClicked(int logical);
     void sectionMoved();
     int defaultWidthOf(int logical) const;
+    void fitRowHeight();
+    void showCurrentRow(); // scrolls the current cell into view
 
     TDataSetModel* m_model;
     TDBGridDelegate* m_delegate;

@@ -550,6 +550,7 @@ TEST_F(FrameTest, CtrlDelDeletesAfterAskingAndLeavingTheGridDropsAnUntouchedInse
 
     auto* other = new QLineEdit;
     frame->ShowPanel(QStringLiteral("b"), 1, other);
+    frame->GridMut(true);
     for (const bool typed : {false, true}) {
         grid()->setFocus();
         plan.Append();
@@ -560,6 +561,41 @@ TEST_F(FrameTest, CtrlDelDeletesAfterAskingAndLeavingTheGridDropsAnUntouchedInse
         EXPECT_EQ(plan.State(), typed ? dsInsert : dsBrowse);
     }
     plan.Cancel();
+
+    // In row-select mode the insert belongs to the host's controls, which take the focus next.
+    frame->GridMut(false);
+    grid()->setFocus();
+    plan.Append();
+    other->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), other);
+    EXPECT_EQ(plan.State(), dsInsert);
+    plan.Cancel();
+}
+
+TEST_F(FrameTest, APostThatMovesTheCurrentRecordScrollsTheGridToItsNewPlace) {
+    plan.SetIndexFieldNames(QStringLiteral("Nr"));
+    for (int i = 0; i < 60; ++i)
+        addLine(plan, QStringLiteral("3%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Zeile"));
+    frame->resize(400, 200);
+    plan.First();
+    QApplication::processEvents();
+    ASSERT_EQ(grid()->verticalScrollBar()->value(), 0);
+
+    plan.Edit();
+    plan.FieldByName(QStringLiteral("Nr"))->SetAsString(QStringLiteral("999"));
+    plan.Post();
+    QApplication::processEvents();
+
+    EXPECT_EQ(current(plan), "999");
+    const QModelIndex now = grid()->currentIndex();
+    ASSERT_EQ(now.row(), plan.RecordCount() - 1);
+    EXPECT_TRUE(grid()->viewport()->rect().contains(grid()->visualRect(now).center()));
+}
+
+TEST_F(FrameTest, RowsAreOneLineOfTheGridsFontHigh) {
+    const int line = grid()->fontMetrics().height();
+    EXPECT_GE(grid()->rowHeight(0), line);
+    EXPECT_LE(grid()->rowHeight(0), line + 8);
 }
 
 } // namespace
