@@ -90,6 +90,12 @@ void setDirs(bool create) {
     // An unknown shell folder stays empty, so that it counts as missing below.
     const QString docs = specialDocDir();
     const QString config = specialAppDir();
+    // The desktop's configuration folder is the user's application-data folder even before any
+    // program has written there; on a fresh account it may not exist yet. Creating it where folders
+    // are created keeps the first start from taking the documents folder and every later start from
+    // looking elsewhere for the settings that start wrote.
+    if (create && appDirOverride.isEmpty() && !config.isEmpty() && !folderExists(config))
+        QDir().mkpath(config);
     docDir = docs.isEmpty() ? QString() : withSlash(docs);
     appDir = config.isEmpty() ? QString() : withSlash(config);
 

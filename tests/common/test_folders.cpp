@@ -105,6 +105,21 @@ TEST_F(Folders, MissingShellFoldersFallBack) {
     EXPECT_TRUE(isDir(dataDir));
 }
 
+TEST_F(Folders, AMissingDesktopConfigFolderIsMadeWhenFoldersAreMade) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (root + "fresh/.config").toUtf8());
+    setSpecialDirs(root + "docs", QString());
+    setDirs(false);
+    EXPECT_FALSE(isDir(root + "fresh/.config")) << "nothing is made without being asked";
+    setDirs(true);
+    EXPECT_EQ(appDataDir, root + "fresh/.config/Kalvex/");
+    EXPECT_TRUE(isDir(appDataDir));
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}
+
 TEST_F(Folders, SlashInTitleBecomesDash) {
     appTitle = QStringLiteral("A/B");
     setDirs(false);
