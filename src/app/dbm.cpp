@@ -157,8 +157,11 @@ void Tdbm::DataModuleCreate() {
         }
         bindFields();
     }
-    if (!planExists && !restored)
+    if (!planExists && !restored) {
         dbCopy(aKalvexx, aKalvex);
+        // The copy leaves the last line current; the plan opens at its top, as a loaded one does.
+        dbFunc(aKalvex, QStringLiteral("first"), 0);
+    }
     aKalvex->Open();
     if (m_recovery)
         m_recovery->watch();

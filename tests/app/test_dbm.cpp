@@ -132,6 +132,7 @@ TEST_F(DbmTest, FirstStartFillsTheDefaultLinesAndWritesThePlanFileAtClose) {
     ASSERT_FALSE(QFileInfo::exists(planFile));
     auto m = start();
     EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_EQ(m->aKalvex->RecNo(), 1) << "the plan opens at its first line";
     expectDefaultPlan(*m);
     EXPECT_EQ(m->aKalvex->FileName(), planFile);
     EXPECT_EQ(m->aKalvex->IndexFieldNames(), QStringLiteral("Nr"));
