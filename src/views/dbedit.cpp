@@ -169,8 +169,14 @@ void TDBEdit::report(const QString& message) {
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (!m_pending && !m_refused)
+    if (!m_pending && !m_refused) {
         showField(); // the editing text, which may differ from the display text
+        // Reached by the keyboard, the control's whole text is selected, so typing replaces it,
+        // as in every line edit; showing the editing text dropped the selection the edit made.
+        const Qt::FocusReason why = event->reason();
+        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason)
+            selectAll();
+    }
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {

@@ -185,3 +185,19 @@ TEST_F(DBEdit, ARefusedValueKeepsTheTextAndIsReportedOnce) {
         EXPECT_EQ(edit.text(), before) << c.fieldName;
     }
 }
+
+TEST_F(DBEdit, ReachedByTheKeyboardTheTextIsSelectedSoTypingReplacesIt) {
+    edit.setDataField("Anzahl");
+    for (const Qt::FocusReason why : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        edit.deselect();
+        QFocusEvent in(QEvent::FocusIn, why);
+        QCoreApplication::sendEvent(&edit, &in);
+        EXPECT_EQ(edit.selectedText(), why == Qt::TabFocusReason ? QStringLiteral("12") : QString()) << why;
+        leave();
+    }
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&edit, &in);
+    QTest::keyClicks(&edit, "4");
+    leave();
+    EXPECT_EQ(ds.FieldByName("Anzahl")->AsInteger(), 4);
+}
