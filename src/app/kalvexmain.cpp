@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TKalvexMain* KalvexMain = nullptr;
 
 namespace {
@@ -368,6 +370,32 @@ void TKalvexMain::FormShow() {
     // Place of creating and starting the web info panel.
 }
 
+bool TKalvexMain::FormCloseQuery() {
+    TDataSet* ds = dbQ->DataSet();
+    if (!ds || (ds->State() != dsEdit && ds->State() != dsInsert))
+        return true;
+    const auto strip = edits();
+    const bool typed =
+        std::any_of(strip.begin(), strip.end(), [](const TDBEdit* e) { return e->pendingText(); });
+    if (ds->State() == dsInsert && !ds->Modified() && !typed) {
+        dbFunc(ds, QStringLiteral("cancel"), 0);
+        return true;
+    }
+    // An edit that refuses its text has shown why already; a refused post says it here.
+    QString why;
+    if (updateEdits()) {
+        if (dbFunc(ds, QStringLiteral("post"), 0))
+            return true;
+        why = QStringLiteral(" (%1)").arg(lastError);
+    }
+    if (!askYes(QStringLiteral("Die Zeile in Bearbeitung kann nicht gespeichert werden%1./n/n"
+                               "Kalvex trotzdem beenden und diese Änderung verwerfen?")
+                    .arg(why)))
+        return false;
+    dbFunc(ds, QStringLiteral("cancel"), 0);
+    return true;
+}
+
 void TKalvexMain::FormClose() {
     DBFrame1->SavePos();
     if (PageControl1->currentWidget() == TabEinstellung)
@@ -401,7 +429,7 @@ void TKalvexMain::btPostClick() {
 bool TKalvexMain::updateEdits() {
     // A tool button takes no focus, so typing in the edit strip is assigned here rather than by
     // the edit's leaving; a refused text stays in its edit, reported, and nothing is posted.
-    for (TDBEdit* e : {edNr, edBezeichnung, edAnzahl, edBetrag})
+    for (TDBEdit* e : edits())
         if (!e->updateRecord())
             return false;
     return true;
@@ -445,6 +473,12 @@ void TKalvexMain::showEvent(QShowEvent* event) {
 }
 
 void TKalvexMain::closeEvent(QCloseEvent* event) {
+    bool mayClose = true;
+    guarded([this, &mayClose] { mayClose = FormCloseQuery(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     guarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }

@@ -2,6 +2,8 @@
 // menu that reaches the other windows, a hidden settings page and the status-bar clock.
 #pragma once
 
+#include <array>
+
 #include <QMainWindow>
 
 class QAction;
@@ -35,6 +37,11 @@ public:
     // frame bound to the plan table of dbm with its stored column layout. dbQ is bound to the plan
     // table first. Runs when the window is shown by the program, not when it is restored.
     void FormShow();
+    // Whether the window may close: a line still being edited is assigned and posted first, so
+    // closing never loses what was typed; a new line nobody typed into is dropped. When the post
+    // is refused (an empty number), the user is asked whether to end anyway and drop the change;
+    // false when the answer is No.
+    bool FormCloseQuery();
     // Stores the grid's column layout; when the settings page is the active page, its values too.
     void FormClose();
     // The clock: the current date and time in the locale's date-and-time format ("c").
@@ -127,6 +134,7 @@ private:
     void focusChanged(QWidget* old, QWidget* now);
     // Assigns what the user typed into the edit strip; false when an edit refused its text.
     bool updateEdits();
+    std::array<TDBEdit*, 4> edits() const { return {edNr, edBezeichnung, edAnzahl, edBetrag}; }
     QToolButton* addToolButton(const char* name, const QString& caption, const QIcon& icon,
                                void (TKalvexMain::*handler)());
 };

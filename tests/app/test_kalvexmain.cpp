@@ -233,6 +233,41 @@ TEST_F(KalvexMainTest, AnEmptyNumberIsRefusedSilentlyByOkAndWithAMessageByMoving
     EXPECT_EQ(plan()->RecordCount(), 32);
 }
 
+TEST_F(KalvexMainTest, ClosingWithALineInProgressKeepsWhatWasTyped) {
+    start();
+    // A line typed but not confirmed is posted by the closing and lands in the plan file.
+    QTest::mouseClick(win->btNeu, Qt::LeftButton);
+    QTest::keyClicks(win->edNr, "306");
+    QTest::keyClicks(win->edBezeichnung, "Internet");
+    stop();
+    start();
+    EXPECT_TRUE(plan()->Locate("Nr", "306"));
+    EXPECT_EQ(module->aKalvexBezeichnung->AsString(), QStringLiteral("Internet"));
+
+    // A new line nobody typed into is dropped without a question.
+    QTest::mouseClick(win->btNeu, Qt::LeftButton);
+    EXPECT_TRUE(win->close());
+    EXPECT_EQ(plan()->State(), dsBrowse);
+    EXPECT_EQ(plan()->RecordCount(), 33);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+
+    // A line that cannot be posted: No keeps the window open with the typing, Yes drops it.
+    win->show();
+    QTest::mouseClick(win->btNeu, Qt::LeftButton);
+    QTest::keyClicks(win->edBezeichnung, "Ohne Nummer");
+    dialogs.answerMessage(mrNo);
+    EXPECT_FALSE(win->close());
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.last().type, TMsgType::Confirmation);
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Nummer fehlt!"))) << dialogs.last().text.toStdString();
+    EXPECT_EQ(plan()->State(), dsInsert);
+    EXPECT_EQ(module->aKalvexBezeichnung->AsString(), QStringLiteral("Ohne Nummer"));
+    dialogs.answerMessage(mrYes);
+    EXPECT_TRUE(win->close());
+    EXPECT_EQ(plan()->State(), dsBrowse);
+    EXPECT_EQ(plan()->RecordCount(), 33);
+}
+
 TEST_F(KalvexMainTest, DeleteAnsweredNoKeepsTheLineAndYesDeletesIt) {
     start();
     ASSERT_TRUE(plan()->Locate("Nr", "200"));
