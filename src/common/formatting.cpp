@@ -460,9 +460,112 @@ QString formatFloat(const QString& pattern, double value) {
     return formatFloat(pattern, value, formatSettings());
 }
 
+namespace {
+
+// A pattern of placeholders only ("#0.00", "#,##0.00", "0.000"): every decimal shown, at least one
+// integer digit, no literal text and no sections. A grid formats such a pattern for every amount
+// it paints, so it takes a path that works on the integer value instead of on decimal digit texts.
+constexpr int kCurrencyDecimals = 4;
+
+struct TPlainPattern {
+    bool plain = false;
+    bool thousands = false;
+    int decimals = 0;
+    int minIntDigits = 0;
+};
+
+TPlainPattern plainPatternOf(const QString& pattern) {
+    TPlainPattern p;
+    bool afterPoint = false;
+    bool seenZero = false;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('#')) {
+            if (afterPoint)
+                return {};
+            if (seenZero)
+                ++p.minIntDigits;
+        } else if (c == QLatin1Char('0')) {
+            if (afterPoint) {
+                ++p.decimals;
+            } else {
+                seenZero = true;
+                ++p.minIntDigits;
+            }
+        } else if (c == QLatin1Char('.')) {
+            if (afterPoint)
+                return {};
+            afterPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            p.thousands = true;
+        } else {
+            return {};
+        }
+    }
+    p.plain = p.minIntDigits > 0 && p.minIntDigits <= 20 && p.decimals <= kCurrencyDecimals;
+    return p;
+}
+
+const TPlainPattern& cachedPlainPattern(const QString& pattern) {
+    thread_local QString last;
+    thread_local TPlainPattern lastPlain;
+    if (pattern != last) {
+        last = pattern;
+        lastPlain = plainPatternOf(pattern);
+    }
+    return lastPlain;
+}
+
+// Rounds half away from zero, as the digit path does.
+QString formatPlainCurr(const TPlainPattern& p, TCurrency value, const TFormatSettings& fs) {
+    const qint64 raw = value.raw();
+    const quint64 mag = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    quint64 unit = 1;
+    for (int i = p.decimals; i < kCurrencyDecimals; ++i)
+        unit *= 10;
+    const quint64 q = unit > 1 ? mag / unit + (mag % unit >= unit / 2 ? 1 : 0) : mag;
+    quint64 scale = 1;
+    for (int i = 0; i < p.decimals; ++i)
+        scale *= 10;
+    const quint64 whole = q / scale;
+    const quint64 frac = q % scale;
+
+    char digits[24];
+    int n = 0;
+    for (quint64 w = whole; w > 0; w /= 10)
+        digits[n++] = char('0' + w % 10);
+    while (n < p.minIntDigits)
+        digits[n++] = '0';
+
+    QString out;
+    out.reserve(n + n / 3 + p.decimals + 2);
+    if (raw < 0 && q != 0)
+        out += QLatin1Char('-');
+    const QChar sep = p.thousands ? fs.thousandSeparator : QChar();
+    for (int i = n - 1; i >= 0; --i) {
+        out += QLatin1Char(digits[i]);
+        if (!sep.isNull() && i > 0 && i % 3 == 0)
+            out += sep;
+    }
+    if (p.decimals > 0) {
+        out += fs.decimalSeparator;
+        char fd[kCurrencyDecimals];
+        quint64 f = frac;
+        for (int i = p.decimals - 1; i >= 0; --i, f /= 10)
+            fd[i] = char('0' + f % 10);
+        for (int i = 0; i < p.decimals; ++i)
+            out += QLatin1Char(fd[i]);
+    }
+    return out;
+}
+
+} // namespace
+
 QString formatCurr(const QString& pattern, TCurrency value, const TFormatSettings& fs) {
     if (pattern.isEmpty())
         return currToStr(value, fs);
+    const TPlainPattern& plain = cachedPlainPattern(pattern);
+    if (plain.plain)
+        return formatPlainCurr(plain, value, fs);
     return formatDecimal(pattern, decimalOf(value), fs);
 }
 

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 #include <string>
 
 namespace {
@@ -95,6 +96,31 @@ TEST_F(Formatting, FormatCurrIsExact) {
     EXPECT_EQ(currToStr(TCurrency::fromRaw(12345678), en), QStringLiteral("1234.5678"));
     EXPECT_EQ(currToStr(TCurrency(), en), QStringLiteral("0"));
     EXPECT_EQ(currToStr(TCurrency::fromInt(-1), en), QStringLiteral("-1"));
+}
+
+// Placeholder-only patterns take a path of their own; an empty quoted literal sends the same
+// pattern through the general digit path, which is the reference.
+TEST_F(Formatting, FormatCurrPlainPatternsMatchTheGeneralPath) {
+    const char* const patterns[] = {"#0.00", "#,##0.00", "0.00", "0", "#,##0", "000.0000", "#0.000", "0,0.0"};
+    quint64 seed = 42;
+    auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull; };
+    std::vector<qint64> values = {0, 1, -1, 49, 50, -50, 5000, -5000, 9999, 10000, 12345678,
+                                  std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    for (int i = 0; i < 2000; ++i) {
+        const int digits = int(next() % 19) + 1;
+        qint64 v = qint64(next() >> 1);
+        for (int k = digits; k < 19; ++k)
+            v /= 10;
+        values.push_back(next() % 2 ? -v : v);
+    }
+    for (const char* pattern : patterns) {
+        const QString plain = QLatin1String(pattern);
+        const QString general = plain + QStringLiteral("''");
+        for (const TFormatSettings& fs : {en, de})
+            for (qint64 raw : values)
+                ASSERT_EQ(formatCurr(plain, TCurrency::fromRaw(raw), fs), formatCurr(general, TCurrency::fromRaw(raw), fs))
+                    << pattern << " " << raw;
+    }
 }
 
 TEST_F(Formatting, FormatText) {
