@@ -41,6 +41,9 @@ TDataSetModel::~TDataSetModel() {
 }
 
 void TDataSetModel::setDataSource(TDataSource* source) {
+    // Bound already: every change of the source's dataset reaches the model as it happens.
+    if (source && source == m_source && !m_connections.isEmpty())
+        return;
     for (const QMetaObject::Connection& c : m_connections)
         disconnect(c);
     m_connections.clear();

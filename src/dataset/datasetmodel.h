@@ -37,6 +37,7 @@ public:
     explicit TDataSetModel(QObject* parent = nullptr);
     ~TDataSetModel() override;
 
+    // Binds the model to `source` and resets it; binding the source it is bound to changes nothing.
     void setDataSource(TDataSource* source);
     TDataSource* dataSource() const { return m_source.data(); }
     TDataSet* dataSet() const;

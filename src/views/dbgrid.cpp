@@ -131,6 +131,12 @@ void TDBGrid::setColumns(const QList<Column>& columns) {
         names << c.fieldName;
     m_layout = columns;
     m_layoutGiven = true;
+    // The same fields again (a frame bound anew): only order and widths change, and a reset would
+    // rebuild the whole view for nothing.
+    if (m_model->columns() == names) {
+        applyLayout();
+        return;
+    }
     m_model->setColumns(names);
 }
 
