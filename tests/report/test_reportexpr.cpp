@@ -110,8 +110,7 @@ TEST_F(ReportExprTest, MissingDataBandSourceFailsAndNoTemplateFails) {
     EXPECT_EQ(spy.count(), 0);
 }
 
-// Sums of amounts are exact: ten times 0,10 is 1 and not 0,9999999999999999, and a run over a
-// large table does not drift.
+// Sums of amounts are exact: ten times 0,10 is 1 and not 0,9999999999999999.
 TEST_F(ReportExprTest, SumsOfAmountsAreExactAndGroupSumsRestart) {
     TClientDataSet table;
     defineReportTable(table);
@@ -131,7 +130,7 @@ TEST_F(ReportExprTest, SumsOfAmountsAreExactAndGroupSumsRestart) {
         "</band>"
         "<band type=\"GroupFooter\" name=\"F\" height=\"5\">"
         "<text width=\"150\" height=\"5\">Gruppe [SUM(&lt;dbReport.\"Jahr\"&gt;,MasterData1) - 1]|"
-        "Lauf [SUM(&lt;dbReport.\"Jahr\"&gt;,MasterData1,2) - 1]</text>"
+        "Lauf [SUM(&lt;dbReport.\"Jahr\"&gt;,MasterData1,2) - 1] bis [&lt;dbReport.\"Nr\"&gt;]</text>"
         "</band></page></report>";
     ASSERT_TRUE(report.loadFromData(xml)) << str(report.lastError());
     ASSERT_TRUE(report.prepare()) << str(report.lastError());
@@ -139,9 +138,10 @@ TEST_F(ReportExprTest, SumsOfAmountsAreExactAndGroupSumsRestart) {
     ASSERT_EQ(lines.size(), 15);
     // The running sum over the first group's rows is row number / 10, exactly.
     EXPECT_EQ(lines.mid(0, 10), QStringList(10, QStringLiteral("0")));
-    EXPECT_EQ(lines[10], QStringLiteral("Gruppe 0|Lauf 0"));
+    // A footer's fields are those of its group's last row.
+    EXPECT_EQ(lines[10], QStringLiteral("Gruppe 0|Lauf 0 bis 19"));
     // The second group's sum starts again; the running one goes on.
-    EXPECT_EQ(lines[14], QStringLiteral("Gruppe -0,79|Lauf 0,21"));
+    EXPECT_EQ(lines[14], QStringLiteral("Gruppe -0,79|Lauf 0,21 bis 22"));
 }
 
 } // namespace
