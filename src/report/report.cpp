@@ -5,6 +5,8 @@
 #include "report/reportlayout_p.h"
 #include "report/reporttemplate_p.h"
 
+#include "dataset/dberror.h"
+
 #include <QFile>
 
 struct Report::Impl {
@@ -111,6 +113,11 @@ bool Report::prepare() {
     try {
         d->pages = layoutReport(*d->tpl, ctx, byFullName);
     } catch (const EReportError& e) {
+        d->pages.clear();
+        d->lastError = e.message();
+        return false;
+    } catch (const EDatabaseError& e) {
+        // A dataset that refuses to move or to give a value ends the run like a fault of the template.
         d->pages.clear();
         d->lastError = e.message();
         return false;

@@ -123,8 +123,9 @@ public:
     void clearDataSources();
 
     // Lays the template out into pages from the sources' current content. False (and lastError())
-    // when no template is loaded, the template names a source that is missing or an expression
-    // fails; the pages of the previous preparation are then dropped.
+    // when no template is loaded, the template uses a source that is missing, an expression fails
+    // or a source raises EDatabaseError (its message); the pages of the previous preparation are
+    // then dropped.
     bool prepare();
     const std::vector<ReportPage>& pages() const;
 

@@ -87,6 +87,15 @@ TEST_F(ReportExprTest, FaultsOfARunFailThePreparation) {
         EXPECT_EQ(run(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
         EXPECT_TRUE(report.pages().empty()) << c.text;
     }
+    // A source that raises ends the run with its message.
+    Report failing;
+    ReportUserSource broken(
+        QStringLiteral("frep.dbVar"), QStringLiteral("dbVar"), {QStringLiteral("X")},
+        [](const QString&, QVariant&) { throw EDatabaseError(QStringLiteral("Feld kaputt")); });
+    failing.addDataSource(&broken);
+    ASSERT_TRUE(failing.loadFromData(oneText(QStringLiteral("[<dbVar.\"X\">]"))));
+    EXPECT_FALSE(failing.prepare());
+    EXPECT_EQ(failing.lastError(), QStringLiteral("Feld kaputt"));
     // A source that the template does not list is not visible to it.
     Report other;
     ReportUserSource unlisted(QStringLiteral("frep.dbAndere"), QStringLiteral("dbAndere"),
