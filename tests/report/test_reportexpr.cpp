@@ -119,6 +119,26 @@ TEST_F(ReportExprTest, MissingDataBandSourceFailsAndNoTemplateFails) {
     EXPECT_EQ(spy.count(), 0);
 }
 
+TEST_F(ReportExprTest, RowCountBandPagesWithPageOfTotalPages) {
+    // 40 mm between the margins, 5 of them for the footer: three 10 mm rows per page.
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n"
+                           "<report><page width=\"100\" height=\"60\" top=\"10\" bottom=\"10\">"
+                           "<band type=\"MasterData\" name=\"Zeilen\" height=\"10\" rowcount=\"7\">"
+                           "<text width=\"50\" height=\"5\">Zeile [Line#]</text></band>"
+                           "<band type=\"PageFooter\" name=\"Fuss\" height=\"5\">"
+                           "<text width=\"50\" height=\"5\">Seite [Page#] von [TotalPages#]</text></band>"
+                           "</page></report>";
+    ASSERT_TRUE(report.loadFromData(xml)) << str(report.lastError());
+    ASSERT_TRUE(report.prepare()) << str(report.lastError());
+    ASSERT_EQ(report.pages().size(), 3u);
+    EXPECT_EQ(textLines(report.pages()[0]),
+              QStringList({QStringLiteral("Zeile 1"), QStringLiteral("Zeile 2"), QStringLiteral("Zeile 3"),
+                           QStringLiteral("Seite 1 von 3")}));
+    EXPECT_EQ(textLines(report.pages()[2]),
+              QStringList({QStringLiteral("Zeile 7"), QStringLiteral("Seite 3 von 3")}));
+    EXPECT_EQ(report.pages()[2].size, QSizeF(100, 60));
+}
+
 // Sums of amounts are exact: ten times 0,10 is 1 and not 0,9999999999999999.
 TEST_F(ReportExprTest, SumsOfAmountsAreExactAndGroupSumsRestart) {
     TClientDataSet table;
