@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -53,21 +54,43 @@ QByteArray encodeGif(const QImage& image, QString* error) {
         return failed("size", E_GIF_ERR_DATA_TOO_BIG);
 
     const size_t n = size_t(w) * size_t(h);
-    std::vector<GifByteType> red(n), green(n), blue(n), indices(n);
-    for (int y = 0; y < h; ++y) {
+    std::vector<GifByteType> indices(n);
+    std::vector<GifColorType> colors(256);
+    // A page of few colours keeps them exactly; median cut would average white into a grey.
+    QHash<QRgb, int> palette;
+    for (int y = 0; y < h && palette.size() <= 256; ++y) {
         const uchar* line = rgb.constScanLine(y);
         for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            red[i] = line[3 * x];
-            green[i] = line[3 * x + 1];
-            blue[i] = line[3 * x + 2];
+            const QRgb c = qRgb(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
+            auto it = palette.constFind(c);
+            if (it == palette.constEnd()) {
+                if (palette.size() == 256) {
+                    palette.insert(c, 256);
+                    break;
+                }
+                colors[palette.size()] = {GifByteType(qRed(c)), GifByteType(qGreen(c)),
+                                          GifByteType(qBlue(c))};
+                it = palette.insert(c, int(palette.size()));
+            }
+            indices[size_t(y) * w + x] = GifByteType(it.value());
         }
     }
-    int mapSize = 256;
-    std::vector<GifColorType> colors(256);
-    if (GifQuantizeBuffer(unsigned(w), unsigned(h), &mapSize, red.data(), green.data(), blue.data(),
-                          indices.data(), colors.data()) == GIF_ERROR)
-        return failed("quantize", E_GIF_ERR_NOT_ENOUGH_MEM);
+    if (palette.size() > 256) {
+        std::vector<GifByteType> red(n), green(n), blue(n);
+        for (int y = 0; y < h; ++y) {
+            const uchar* line = rgb.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * w + x;
+                red[i] = line[3 * x];
+                green[i] = line[3 * x + 1];
+                blue[i] = line[3 * x + 2];
+            }
+        }
+        int mapSize = 256;
+        if (GifQuantizeBuffer(unsigned(w), unsigned(h), &mapSize, red.data(), green.data(), blue.data(),
+                              indices.data(), colors.data()) == GIF_ERROR)
+            return failed("quantize", E_GIF_ERR_NOT_ENOUGH_MEM);
+    }
     std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(256, colors.data()),
                                                                    GifFreeMapObject);
     if (!map)

@@ -31,6 +31,7 @@ private:
     Format m_format;
 };
 
-// `image` as a GIF file: the colours reduced to a palette of at most 256 (median cut), one frame,
-// no transparency. Empty with `*error` set when the encoder fails.
+// `image` as a GIF file, one frame, no transparency: an image of at most 256 colours keeps them
+// exactly, one of more is reduced to a palette of 256 by median cut. Empty with `*error` set when the encoder
+// fails.
 QByteArray encodeGif(const QImage& image, QString* error);

@@ -97,6 +97,7 @@ TEST_F(ExportFixture, PicturesShowEachPageInItsProportions) {
             EXPECT_NEAR(image.width(), 210 / 25.4 * 96, 1);
             EXPECT_NEAR(image.height(), 297 / 25.4 * 96, 1);
             const QSizeF size = pages[i].size;
+            EXPECT_EQ(qGray(image.pixel(5, 5)), 255) << "background not white";
             // The title is painted at the top left, nothing in the right margin.
             EXPECT_GT(darkPixels(image, size, QRectF(15, 15, 25, 6)), 20);
             EXPECT_EQ(darkPixels(image, size, QRectF(202, 40, 8, 200)), 0);
@@ -118,5 +119,42 @@ TEST(ExportImageNames, FurtherPagesGetANumberBeforeTheExtension) {
         EXPECT_EQ(ReportImageExport::pageFileName(QString::fromUtf8(c.name), c.index),
                   QString::fromUtf8(c.file))
             << c.name;
+    }
+}
+
+TEST(ExportGif, FewColoursStayExactManyAreReducedClosely) {
+    QImage few(40, 30, QImage::Format_RGB32);
+    few.fill(Qt::white);
+    for (int x = 0; x < 40; ++x)
+        few.setPixel(x, x % 30, qRgb(x * 6, 200 - x * 5, 17)); // 41 colours
+    QImage many(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x)
+            many.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2)); // 4096 colours
+    }
+    const struct {
+        const char* name;
+        QImage image;
+        int worst, mean; // largest and average channel difference allowed
+    } cases[] = {{"few", few, 0, 0}, {"many", many, 64, 12}};
+    for (const auto& c : cases) {
+        QString error;
+        const QImage back =
+            QImage::fromData(encodeGif(c.image, &error), "GIF").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.size(), c.image.size()) << c.name << " " << error.toStdString();
+        int worst = 0;
+        qint64 sum = 0;
+        for (int y = 0; y < back.height(); ++y) {
+            for (int x = 0; x < back.width(); ++x) {
+                const QRgb a = c.image.pixel(x, y);
+                const QRgb b = back.pixel(x, y);
+                const int d[] = {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))};
+                worst = std::max({worst, d[0], d[1], d[2]});
+                sum += d[0] + d[1] + d[2];
+            }
+        }
+        EXPECT_LE(worst, c.worst) << c.name;
+        EXPECT_LE(sum / (3 * back.width() * back.height()), c.mean) << c.name;
     }
 }
