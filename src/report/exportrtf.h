@@ -5,13 +5,16 @@
 #include "report/export.h"
 
 // The document: the page size of the first page; the left and top margins at the leftmost and
-// topmost text of all pages; a font table of the fonts used; for each page a spacer paragraph of
-// the distance to the page's first line (from the second page on it starts a new page) and one
-// table row per visual line, of exact height up to the next line. A cell holds one item with its
-// font (size rounded to half points), bold, italic, underline, colour and alignment; gaps between
-// items become empty cells. Text is 7-bit: characters outside printable ASCII are written as \uN?
-// escapes. Page headers and footers are lines of the page like any other and stay text. Lines and
-// rectangles are not drawn. `creator` goes into the generator group, `title` into the info group.
+// topmost text or rule of all pages; a font table of the fonts used; per page one table row per
+// visual line, of exact height down to the next line, with paragraphs of exact height for the
+// distances no line fills (the first of every page after the first starts a new page). A cell
+// holds one item with its font (size rounded to half points), bold, italic, underline, colour and
+// alignment; gaps between items become empty cells. Horizontal rules become the bottom border of
+// the row or spacer paragraph that ends at them (one per row; more rules inside one line of text
+// are dropped); a filled rectangle behind a whole row or spacer becomes its shading; oblique and
+// vertical lines and frames of rectangles are not drawn. Text is 7-bit: characters outside
+// printable ASCII are written as \uN? escapes. Page headers and footers are lines of the page like
+// any other and stay text. `creator` goes into the generator group, `title` into the info group.
 class ReportRtfExport : public ReportExport {
 public:
     bool exportPages(const std::vector<ReportPage>& pages, const QString& fileName, QString* error) override;

@@ -229,9 +229,24 @@ TEST_F(ExportFixture, RtfIsWellFormedWithRightAlignedAmountsAndPageBreaks) {
     EXPECT_TRUE(doc.contains("R&D <B\\u252?ro> \"neu\""));
     EXPECT_EQ(doc.count("\\pagebb"), 1);
 
+    // Rules become borders and the header's band a shading; a plain data line has neither.
+    auto rowDefs = [&doc](const QByteArray& text) {
+        const qsizetype row = doc.lastIndexOf("\\trowd", doc.indexOf(' ' + text + "\\cell"));
+        return doc.mid(row, doc.indexOf('\n', row) - row);
+    };
+    EXPECT_TRUE(rowDefs("4.916,67").contains("\\clbrdrb\\brdrs"));
+    EXPECT_TRUE(rowDefs("Monat").contains("\\clbrdrb\\brdrs"));
+    EXPECT_TRUE(rowDefs("Monat").contains("\\clcbpat2"));
+    EXPECT_TRUE(doc.contains("\\red227\\green227\\blue227;"));
+    EXPECT_FALSE(rowDefs("4.875,00").contains("\\clbrdrb"));
+    EXPECT_FALSE(rowDefs("4.875,00").contains("\\clcbpat"));
+    // The rule above the footer stands alone: a bordered paragraph after the total's row.
+    const qsizetype footerRule = doc.indexOf("\\pard\\plain\\brdrb", doc.indexOf("4.916,67"));
+    EXPECT_GT(footerRule, 0);
+    EXPECT_LT(footerRule, doc.indexOf("Seite: 1"));
+
     // The right edge of the amount cells is the column's right edge (185 mm from the left margin).
-    const qsizetype row = doc.lastIndexOf("\\trowd", doc.indexOf("58.500,00"));
-    const QByteArray defs = doc.mid(row, doc.indexOf('\n', row) - row);
+    const QByteArray defs = rowDefs("58.500,00");
     EXPECT_TRUE(defs.endsWith("\\cellx" + QByteArray::number(qRound(185 * 1440 / 25.4))))
         << defs.toStdString();
 }
