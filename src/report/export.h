@@ -1,6 +1,7 @@
 // Export filters: prepared report pages written to a file of one format, chosen by the file's
 // extension. Every filter builds the whole file in memory and replaces the target atomically, so a
-// failed export leaves an existing file of that name whole.
+// failed export leaves an existing file of that name whole (the picture filters write one file per
+// page, see exportimage.h).
 #pragma once
 
 #include "report/reportpage.h"

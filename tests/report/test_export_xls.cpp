@@ -164,3 +164,29 @@ TEST_F(ExportFixture, XlsNumberReadsLocaleNumbersOnly) {
         }
     }
 }
+
+TEST_F(ExportFixture, XlsRefusesWhatTheFormatCannotHold) {
+    const struct {
+        int rows, columns;
+        bool fits;
+    } cases[] = {{16384, 1, true}, {16385, 1, false}, {1, 256, true}, {1, 257, false}};
+    for (const auto& c : cases) {
+        ReportPage page;
+        for (int r = 0; r < c.rows; ++r) {
+            for (int k = 0; k < c.columns; ++k)
+                page.items.push_back(pageText(k * 3, r * 2, 2, 1.5, QStringLiteral("x"), 13));
+        }
+        const QString file = path(QStringLiteral("big%1x%2.xls").arg(c.rows).arg(c.columns));
+        QString error;
+        EXPECT_EQ(ReportXlsExport().exportPages({page}, file, &error), c.fits) << c.rows << "x" << c.columns;
+        EXPECT_EQ(QFile::exists(file), c.fits);
+        EXPECT_EQ(error.contains(QStringLiteral("zu groß für das Excel-Format")), !c.fits)
+            << error.toStdString();
+        if (c.fits) {
+            const Biff biff = readBiff(readAll(file));
+            EXPECT_TRUE(biff.complete);
+            EXPECT_EQ(biff.rows, c.rows);
+            EXPECT_EQ(biff.columns, c.columns);
+        }
+    }
+}
