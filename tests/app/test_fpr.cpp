@@ -284,7 +284,7 @@ TEST_F(PreviewWindow, ExportChoosesTheFilterByExtension) {
     QStringList made;
     fpr->exportFactory = [&made](const QString& ext) -> std::unique_ptr<ReportExport> {
         made << ext;
-        if (!exportForExtension(ext) && !QStringList{".pdf", ".htm", ".txt"}.contains(ext))
+        if (!exportForExtension(ext))
             return nullptr;
         return std::make_unique<RecordingExport>(ext);
     };
@@ -348,6 +348,17 @@ TEST_F(PreviewWindow, ExportChoosesTheFilterByExtension) {
         EXPECT_TRUE(script.calls().first().value.startsWith(QStringLiteral("Sonder_")));
         EXPECT_TRUE(fpr->TempTitle.isEmpty());
     }
+}
+
+TEST_F(PreviewWindow, ExportWritesThroughTheRealFilter) {
+    writeFile(reports + QStringLiteral("Probe.fr3"), probeTemplate(3));
+    fpr->exec(QStringLiteral("Probe"), QStringLiteral("v"), QString());
+    const QString target = root + QStringLiteral("plan");
+    script.answerFile(target);
+    fpr->SaveDialog.FilterIndex = 8;
+    QTest::keyClick(fpr.get(), Qt::Key_E);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(QString::fromUtf8(readFile(target + QStringLiteral(".txt"))).count(QStringLiteral("Zeile")), 3);
 }
 
 class PrintingWindow : public ShownProbe {
