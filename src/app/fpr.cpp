@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinter>
@@ -94,8 +95,9 @@ TFPr::TFPr(QWidget* parent) : QMainWindow(parent) {
     auto separator = [bar] { bar->addSpacing(10); };
 
     lPage = button("lPage", QStringLiteral("0 / 0"), QStringLiteral("gehe zu Seite..."));
-    lPage->setMinimumWidth(70);
-    btThumbNail = button("btThumbNail", QStringLiteral("Miniaturen"), QStringLiteral("ThumbNail"));
+    lPage->setMinimumWidth(50);
+    btThumbNail =
+        button("btThumbNail", QString(), QStringLiteral("ThumbNail"), QStyle::SP_FileDialogListView);
     btThumbNail->setCheckable(true);
     separator();
     btPage100 = button("btPage100", QStringLiteral("100"), QStringLiteral("Zoom 100%"));
@@ -120,18 +122,18 @@ TFPr::TFPr(QWidget* parent) : QMainWindow(parent) {
     eFind->setPlaceholderText(QStringLiteral("Suchen (Strg+F)"));
     eFind->setToolTip(QStringLiteral("Suchen: Enter sucht weiter, F3 / Umschalt+F3"));
     eFind->setClearButtonEnabled(true);
+    eFind->setMinimumWidth(80);
     eFind->setMaximumWidth(200);
     bar->addWidget(eFind);
     bar->addStretch();
-    btEdit = button("btEdit", QStringLiteral("Bearbeiten"), QStringLiteral("Edit Report"),
-                    QStyle::SP_FileDialogDetailedView);
-    btSave = button("btSave", QStringLiteral("Speichern"), QStringLiteral("Seite speichern"),
-                    QStyle::SP_DialogSaveButton);
-    btSetup = button("btSetup", QStringLiteral("Drucker"), QStringLiteral("Printer Setup"),
-                     QStyle::SP_ComputerIcon);
-    btPrint = button("btPrint", QStringLiteral("Drucken"), QStringLiteral("Drucken..."), QStyle::SP_FileIcon);
-    btClose = button("btClose", QStringLiteral("Schliessen"), QStringLiteral("Schliessen"),
-                     QStyle::SP_DialogCloseButton);
+    btEdit = button("btEdit", QString(), QStringLiteral("Edit Report"), QStyle::SP_FileDialogDetailedView);
+    btSave = button("btSave", QString(), QStringLiteral("Seite speichern"), QStyle::SP_DialogSaveButton);
+    btSetup = button("btSetup", QString(), QStringLiteral("Printer Setup"), QStyle::SP_ComputerIcon);
+    btPrint = button("btPrint", QStringLiteral("Drucken"), QStringLiteral("Drucken..."));
+    btPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    if (!btPrint->icon().isNull())
+        btPrint->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btClose = button("btClose", QString(), QStringLiteral("Schliessen"), QStyle::SP_DialogCloseButton);
 
     Blatt = new ReportPreview(central);
     Blatt->setObjectName(QStringLiteral("Blatt"));
