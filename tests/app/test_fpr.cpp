@@ -386,6 +386,10 @@ TEST_F(PrintingWindow, PrintsAtOnceOrThroughThePrintDialog) {
     EXPECT_FALSE(fpr->isVisible()) << "a direct print shows no window";
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
     EXPECT_EQ(printedPages(), 3);
+    fpr->Copies = 2;
+    fpr->exec(QStringLiteral("Probe"), QStringLiteral("p"), QString());
+    EXPECT_EQ(printedPages(), 6);
+    EXPECT_EQ(fpr->Copies, 0);
 
     QFile::remove(pdf);
     fpr->exec(QStringLiteral("Probe"), false);
