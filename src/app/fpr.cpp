@@ -62,7 +62,8 @@ static void initReportResources() {
 
 TFPr::TFPr(QWidget* parent) : QMainWindow(parent) {
     // The templates are linked from a static library, where nothing else would pull them in.
-    initReportResources();
+    static const bool resources = (initReportResources(), true);
+    Q_UNUSED(resources)
     FPr = this;
     setObjectName(QStringLiteral("FPr"));
     Report1 = new Report(this);

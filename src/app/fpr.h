@@ -41,7 +41,9 @@ public:
     // Finds the template `name` (".fr3" appended when it has no extension) in ReportPath, else in
     // the resources, and runs it with `cmd`: "p" prints at once on the current printer, "e"
     // exports through the save dialog, anything else previews. `option` is accepted and not used.
-    // An empty name does nothing; a template found nowhere is reported with errMsg.
+    // An empty name does nothing; a template found nowhere is reported with errMsg. When the name
+    // resolves to LastReport, the loaded template is reused without reading anything. A template
+    // file that does not load is reported with the reader's message, and nothing runs.
     void exec(const QString& name, const QString& cmd, const QString& option);
     // Runs an already loaded report.
     void exec(Report* report, const QString& cmd, const QString& option);
