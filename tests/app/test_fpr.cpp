@@ -159,6 +159,19 @@ TEST_F(PreviewWindow, MissingTemplateIsReportedAndNothingShown) {
     script.clear();
     fpr->exec(QString(), true);
     EXPECT_TRUE(script.calls().isEmpty());
+
+    // A file that does not load is no template: its fault is shown, and a repaired file is read
+    // at the next run.
+    const QString file = reports + QStringLiteral("Kaputt.fr3");
+    writeFile(file, "<?xml version=\"1.0\"?>\n<report><page><band type=\"Unsinn\"/></page></report>");
+    fpr->exec(QStringLiteral("Kaputt"), QStringLiteral("v"), QString());
+    ASSERT_EQ(script.calls().size(), 1);
+    EXPECT_TRUE(script.last().text.startsWith(QStringLiteral("Zeile 2, Spalte 35: unbekannter Bandtyp")))
+        << script.last().text.toStdString();
+    EXPECT_FALSE(fpr->isVisible());
+    writeFile(file, probeTemplate(2));
+    fpr->exec(QStringLiteral("Kaputt"), QStringLiteral("v"), QString());
+    EXPECT_EQ(fpr->Blatt->pageCount(), 2);
 }
 
 TEST_F(PreviewWindow, SecondRunReusesTheLoadedTemplate) {
