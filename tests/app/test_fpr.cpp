@@ -166,7 +166,7 @@ TEST_F(PreviewWindow, MissingTemplateIsReportedAndNothingShown) {
     writeFile(file, "<?xml version=\"1.0\"?>\n<report><page><band type=\"Unsinn\"/></page></report>");
     fpr->exec(QStringLiteral("Kaputt"), QStringLiteral("v"), QString());
     ASSERT_EQ(script.calls().size(), 1);
-    EXPECT_TRUE(script.last().text.startsWith(QStringLiteral("Zeile 2, Spalte 35: unbekannter Bandtyp")))
+    EXPECT_TRUE(script.last().text.startsWith(QStringLiteral("Zeile 2, Spalte 15: unbekannter Bandtyp")))
         << script.last().text.toStdString();
     EXPECT_FALSE(fpr->isVisible());
     writeFile(file, probeTemplate(2));
@@ -330,8 +330,9 @@ TEST_F(PreviewWindow, ExportChoosesTheFilterByExtension) {
         EXPECT_EQ(made, QStringList{QLatin1String(c.ext)}) << c.chosen;
         const QStringList files = QDir(out).entryList(QDir::Files);
         EXPECT_EQ(files, *c.written ? QStringList{QLatin1String(c.written)} : QStringList()) << c.chosen;
-        if (*c.written)
+        if (*c.written) {
             EXPECT_EQ(readFile(out + QLatin1String(c.written)), QByteArray(c.ext) + " 3 Kalvex") << c.chosen;
+        }
         EXPECT_EQ(messages(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
             << c.chosen;
         EXPECT_EQ(fpr->Copies, 0);

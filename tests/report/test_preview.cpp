@@ -77,8 +77,9 @@ TEST_F(Preview, PagingClampsAndReportsEachChangeOnce) {
         s.act();
         EXPECT_EQ(view.currentPage(), s.page) << s.what;
         EXPECT_EQ(changed.count(), s.notices) << s.what;
-        if (s.notices)
+        if (s.notices) {
             EXPECT_EQ(changed.last().at(0).toInt(), s.page) << s.what;
+        }
     }
 }
 
