@@ -56,9 +56,9 @@ public:
     QListWidget* Liste = nullptr;
 
     // The entries, one per line joined by "\n", with trailing white space and line breaks (every
-    // character up to the blank) removed from the end. Setting it replaces every entry by the
-    // lines of the text (split at CR LF, LF or CR; a line break at the very end makes no empty
-    // entry); nothing is selected afterwards.
+    // character with a code up to that of the blank) removed from the end. Setting it replaces every entry by
+    // the lines of the text (split at CR LF, LF or CR; a line break at the very end makes no empty entry);
+    // nothing is selected afterwards.
     QString text() const;
     void setText(const QString& text);
     // Lines read as text() reads the entries.
