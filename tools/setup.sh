@@ -17,8 +17,9 @@ packages=(
   fonts-liberation2
 )
 # The tests also read numbers under a German C locale, where strtod would take "," as the decimal mark.
+# The report export tests read the exported PDF back with pdfinfo and pdftotext (poppler-utils).
 if [ "$mode" = test ]; then
-  packages+=(locales)
+  packages+=(locales poppler-utils)
 fi
 
 asroot=()

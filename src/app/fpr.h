@@ -8,12 +8,15 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QKeyEvent;
 class QLineEdit;
 class QSpinBox;
-class QToolBar;
 class QToolButton;
 class Report;
+class ReportExport;
 class ReportPreview;
 
 // The save dialog's settings. The dialog seam reports only the chosen name, so the selected filter
@@ -105,7 +108,7 @@ public:
     void eFindChange();
 
     // Controls.
-    QToolBar* ToolBar1 = nullptr;
+    QWidget* ToolBar1 = nullptr; // a row of buttons, so that btEdit can be hidden like any widget
     QToolButton* lPage = nullptr;
     QToolButton* btThumbNail = nullptr;
     QToolButton* btPage100 = nullptr;
@@ -127,6 +130,10 @@ public:
     Report* Report1 = nullptr;
     TSaveDialogSettings SaveDialog;
 
+    // The export filter for a lower-case extension with its dot (nullptr: no filter for it).
+    // exportForExtension unless replaced.
+    std::function<std::unique_ptr<ReportExport>(const QString& ext)> exportFactory;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -135,7 +142,10 @@ protected:
 
 private:
     void runPreview(Report* report);
-    void exportTo(const QString& fileName, const QString& ext);
+    void updateEditButton();
+    // Export of the chosen file name by its extension (the filter's when it has none).
+    void exportTo(QString fileName);
+    QString m_lastFind;
 };
 
 // The one instance, created at start-up; nullptr before and after.

@@ -34,6 +34,12 @@ public:
 
 protected:
     ReportExport();
+    // For the filters: true when there is something to write, else false with the message above.
+    static bool checkPages(const std::vector<ReportPage>& pages, QString* error);
+    // Stores `message` in `*error` when given; returns false.
+    static bool fail(QString* error, const QString& message);
+    // Replaces `fileName` atomically with `content`; false with the German cause otherwise.
+    static bool writeAtomic(const QString& fileName, const QByteArray& content, QString* error);
 };
 
 // The filter for a lower-case extension with its dot: ".pdf", ".rtf", ".xls", ".htm", ".html",
