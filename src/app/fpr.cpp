@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
@@ -55,7 +54,14 @@ QString extensionOf(const QString& fileName) {
 
 } // namespace
 
+// Outside any namespace, as the resource initialiser must be.
+static void initReportResources() {
+    Q_INIT_RESOURCE(report);
+}
+
 TFPr::TFPr(QWidget* parent) : QMainWindow(parent) {
+    // The templates are linked from a static library, where nothing else would pull them in.
+    initReportResources();
     FPr = this;
     setObjectName(QStringLiteral("FPr"));
     Report1 = new Report(this);
@@ -152,12 +158,6 @@ TFPr::TFPr(QWidget* parent) : QMainWindow(parent) {
     connect(eFind, &QLineEdit::returnPressed, this, [this] { eFindChange(); });
     connect(Blatt, &ReportPreview::clicked, this, [this] { BlattClick(); });
     connect(Blatt, &ReportPreview::pageChanged, this, [this] { BlattPageChanged(); });
-    auto* findKey = new QShortcut(QKeySequence::Find, this);
-    connect(findKey, &QShortcut::activated, this, [this] {
-        eFind->setFocus(Qt::ShortcutFocusReason);
-        eFind->selectAll();
-    });
-
     FormCreate();
 }
 
@@ -346,6 +346,11 @@ void TFPr::FormClose() {
 }
 
 bool TFPr::FormKeyDown(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        eFind->setFocus(Qt::ShortcutFocusReason);
+        eFind->selectAll();
+        return true;
+    }
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     switch (event->key()) {

@@ -121,7 +121,8 @@ QByteArray ReportHtmlExport::document(const std::vector<ReportPage>& pages) cons
             QString html;
             switch (item.kind) {
             case ReportItem::Text:
-                html = textItem(item);
+                if (!item.text.isEmpty() || item.fill.isValid())
+                    html = textItem(item);
                 break;
             case ReportItem::Line:
                 html = lineItem(item);

@@ -42,6 +42,8 @@ QByteArray xmpMetadata(const QString& title, const QString& subject, const QStri
 
 } // namespace
 
+ReportPdfExport::ReportPdfExport() : subject(applicationTitle()) {}
+
 QByteArray ReportPdfExport::document(const std::vector<ReportPage>& pages, QString* error) const {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -15,8 +15,10 @@ public:
     // The document as written to the file; empty with `*error` set when painting fails.
     QByteArray document(const std::vector<ReportPage>& pages, QString* error = nullptr) const;
 
+    ReportPdfExport();
+
     QString creator = reportCreatorText();
-    QString subject;
+    QString subject; // default: the application title
     QString author;
     // Dots per inch of the PDF's painting grid; text and lines are vectors at any value.
     int resolution = 1200;

@@ -28,13 +28,29 @@ void record(QByteArray& out, int type, const QByteArray& data) {
     out += data;
 }
 
-// Row, column and the three attribute bytes of a BIFF2 cell (unlocked, default format and font).
-QByteArray cellHead(int row, int column) {
+// What one cell shows: its text and the look of the line's first item in that column.
+struct Cell {
+    QString text;
+    int font = 0;  // index of the FONT record: bit 0 bold, bit 1 italic
+    int align = 0; // BIFF horizontal alignment: 1 left, 2 centred, 3 right
+};
+
+// Row, column and the three attribute bytes of a BIFF2 cell: default cell format, then number
+// format (bits 0-5) and font (bits 6-7), then the horizontal alignment.
+QByteArray cellHead(int row, int column, int format, const Cell& cell) {
     QByteArray d;
     put16(d, row);
     put16(d, column);
-    d.append(3, '\0');
+    d.append(char(0));
+    d.append(char((cell.font << 6) | format));
+    d.append(char(cell.align));
     return d;
+}
+
+// The number format a number text asks for: 1 (two decimals) when written with two, else 0 (General).
+int formatOf(const QString& text) {
+    const int dec = int(text.indexOf(formatSettings().decimalSeparator));
+    return dec >= 0 && text.size() - dec - 1 == 2 ? 1 : 0;
 }
 
 double anchorOf(const ReportItem& item) {
@@ -97,17 +113,24 @@ QByteArray ReportXlsExport::workbook(const std::vector<ReportPage>& pages, QStri
     };
 
     // One text per cell, joined when several items of a line share a column.
-    std::vector<std::map<int, QString>> cells;
+    std::vector<std::map<int, Cell>> cells;
     std::vector<int> pageBreaks;
     for (size_t p = 0; p < pageRows.size(); ++p) {
         if (p > 0 && !cells.empty())
             pageBreaks.push_back(int(cells.size()));
         for (const ExportRow& row : pageRows[p]) {
-            std::map<int, QString> line;
+            std::map<int, Cell> line;
             for (const ReportItem* item : row.items) {
-                QString& cell = line[columnOf(anchorOf(*item))];
+                Cell& cell = line[columnOf(anchorOf(*item))];
                 const QString text = exportLineText(*item).trimmed();
-                cell = cell.isEmpty() ? text : cell + u' ' + text;
+                if (cell.text.isEmpty()) {
+                    cell.text = text;
+                    cell.font = (item->font.bold ? 1 : 0) | (item->font.italic ? 2 : 0);
+                    const int align = exportHAlign(*item);
+                    cell.align = align == Qt::AlignRight ? 3 : align == Qt::AlignHCenter ? 2 : 1;
+                } else {
+                    cell.text += u' ' + text;
+                }
             }
             cells.push_back(std::move(line));
         }
@@ -131,6 +154,28 @@ QByteArray ReportXlsExport::workbook(const std::vector<ReportPage>& pages, QStri
     put16(d, 1252);
     record(out, 0x0042, d); // CODEPAGE
 
+    // Four fonts, addressed by two bits of a cell: regular, bold, italic, bold italic; Arial 10 pt.
+    for (int f = 0; f < 4; ++f) {
+        d.clear();
+        put16(d, 200);
+        put16(d, f);
+        const QByteArray name = "Arial";
+        d.append(char(name.size()));
+        d += name;
+        record(out, 0x0031, d); // FONT
+    }
+    // Number formats by their position: 0 General, 1 two decimals with grouping.
+    const QByteArray formats[] = {"General", "#,##0.00"};
+    d.clear();
+    put16(d, 2);
+    record(out, 0x001F, d); // FORMATCOUNT
+    for (const QByteArray& f : formats) {
+        d.clear();
+        d.append(char(f.size()));
+        d += f;
+        record(out, 0x001E, d); // FORMAT
+    }
+
     // Column widths in 1/256 of a character: the distance to the next column, at 2 mm a character.
     for (size_t c = 0; c < columns.size(); ++c) {
         const double mm = c + 1 < columns.size() ? columns[c + 1] - columns[c] : 30.0;
@@ -150,17 +195,18 @@ QByteArray ReportXlsExport::workbook(const std::vector<ReportPage>& pages, QStri
     record(out, 0x0000, d); // DIMENSIONS: first row, last row + 1, first column, last column + 1
 
     for (size_t r = 0; r < cells.size(); ++r) {
-        for (const auto& [column, text] : cells[r]) {
+        for (const auto& [column, cell] : cells[r]) {
             double number = 0;
-            d = cellHead(int(r), column);
-            if (xlsNumber(text, &number)) {
+            if (xlsNumber(cell.text, &number)) {
+                d = cellHead(int(r), column, formatOf(cell.text), cell);
                 quint64 bits = 0;
                 std::memcpy(&bits, &number, 8);
                 bits = qToLittleEndian(bits);
                 d.append(reinterpret_cast<const char*>(&bits), 8);
                 record(out, 0x0003, d); // NUMBER
             } else {
-                const QByteArray bytes = toAnsi(text).left(255);
+                d = cellHead(int(r), column, 0, cell);
+                const QByteArray bytes = toAnsi(cell.text).left(255);
                 d.append(char(bytes.size()));
                 d += bytes;
                 record(out, 0x0004, d); // LABEL

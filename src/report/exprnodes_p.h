@@ -56,7 +56,7 @@ struct ReportAggregateDef {
     QString band;
     bool running = false;
     const ReportExprNode* argument = nullptr; // owned by the SUM node
-    int position = 0;                         // of the SUM in its expression
+    int position = 0;                         // of the SUM in its object's text
     int dataBand = -1;                        // index of `band` in the template, once resolved
     int shownIn = -1;                         // index of the band whose object shows the total
 };

@@ -35,6 +35,9 @@ public:
     // for an unknown name (`hasField` tells them apart). Letter case of names is ignored.
     virtual QVariant value(const QString& name) const = 0;
     virtual bool hasField(const QString& name) const = 0;
+    // The names of the fields when the source knows them, else empty. A group footer reads the
+    // values of its group's last row through them after the source has moved on.
+    virtual QStringList fieldNames() const { return QStringList(); }
 
 private:
     QString m_fullName;
@@ -59,6 +62,7 @@ public:
     // TCurrency::fromDouble), dates as QDateTime, texts as QString, integers as int or qint64.
     QVariant value(const QString& name) const override;
     bool hasField(const QString& name) const override;
+    QStringList fieldNames() const override;
 
 private:
     TDataSet* m_dataSet;
@@ -83,6 +87,7 @@ public:
     // unknown field or when there is no handler.
     QVariant value(const QString& name) const override;
     bool hasField(const QString& name) const override;
+    QStringList fieldNames() const override { return m_fields; }
 
 private:
     QStringList m_fields;

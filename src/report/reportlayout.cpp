@@ -45,6 +45,25 @@ QString formatValue(const QVariant& v, const QString& format) {
     }
 }
 
+// The values of one row of a source, kept after the source has moved on.
+class RowSnapshot : public ReportDataSource {
+public:
+    explicit RowSnapshot(const ReportDataSource& live)
+        : ReportDataSource(live.fullName(), live.userName()), m_live(live) {
+        for (const QString& name : live.fieldNames())
+            m_values.insert(name.toLower(), live.value(name));
+    }
+    void first() override {}
+    void next() override {}
+    bool eof() const override { return false; }
+    QVariant value(const QString& name) const override { return m_values.value(name.toLower()); }
+    bool hasField(const QString& name) const override { return m_live.hasField(name); }
+
+private:
+    const ReportDataSource& m_live;
+    QHash<QString, QVariant> m_values;
+};
+
 class Layout {
 public:
     Layout(const ReportTemplate& tpl, ReportEvalContext& ctx,
@@ -227,6 +246,24 @@ private:
     }
 
     void closeGroups(int fromLevel) {
+        // Footers see the group's last row, not the row that ended the group.
+        ReportDataSource* live = nullptr;
+        QString key;
+        if (m_lastRow) {
+            key = m_lastRow->userName().toLower();
+            live = m_ctx.sources.value(key);
+            if (live)
+                m_ctx.sources.insert(key, m_lastRow.get());
+        }
+        struct Restore {
+            ReportEvalContext& ctx;
+            ReportDataSource* live;
+            QString key;
+            ~Restore() {
+                if (live)
+                    ctx.sources.insert(key, live);
+            }
+        } restore{m_ctx, live, key};
         const int levels = int(m_groupHeaders.size());
         for (int level = levels - 1; level >= fromLevel; --level) {
             if (!m_groupOpen[level])
@@ -283,6 +320,7 @@ private:
         for (size_t i = 0; i < m_groupHeaders.size(); ++i)
             m_groupValues << QString();
         m_ctx.line = 0;
+        m_lastRow.reset();
         if (band.dataSource.isEmpty()) {
             for (int i = 0; i < band.rowCount; ++i)
                 row(b, grouped);
@@ -291,11 +329,15 @@ private:
             if (!src)
                 throw EReportError{QStringLiteral("Datenquelle \"%1\" nicht gefunden").arg(band.dataSource),
                                    0};
-            for (src->first(); !src->eof(); src->next())
+            for (src->first(); !src->eof(); src->next()) {
                 row(b, grouped);
+                if (grouped && !m_groupFooters.empty() && !src->fieldNames().isEmpty())
+                    m_lastRow = std::make_unique<RowSnapshot>(*src);
+            }
         }
         if (grouped)
             closeGroups(0);
+        m_lastRow.reset();
     }
 
     const ReportTemplate& m_tpl;
@@ -312,6 +354,7 @@ private:
     std::vector<bool> m_groupOpen;
     QStringList m_groupValues;
     std::map<QString, QFontMetricsF> m_metrics;
+    std::unique_ptr<RowSnapshot> m_lastRow; // the data band's previous row, while groups are printed
 };
 
 } // namespace

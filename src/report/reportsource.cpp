@@ -38,6 +38,13 @@ bool ReportDataSetSource::hasField(const QString& name) const {
     return m_dataSet && m_dataSet->FindField(name) != nullptr;
 }
 
+QStringList ReportDataSetSource::fieldNames() const {
+    QStringList names;
+    if (m_dataSet)
+        m_dataSet->GetFieldNames(names);
+    return names;
+}
+
 ReportUserSource::ReportUserSource(QString fullName, QString userName, QStringList fields,
                                    ValueHandler handler)
     : ReportDataSource(std::move(fullName), std::move(userName)), m_fields(std::move(fields)),

@@ -42,7 +42,12 @@ struct TemplateFailure {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& xml) : m_data(xml), m_xml(xml) {}
+    explicit Reader(const QByteArray& xml) : m_data(xml), m_xml(xml) {
+        // Places are counted in characters of the text, as the stream reader counts them.
+        m_text = QString::fromUtf8(xml);
+        if (m_text.startsWith(QChar(0xFEFF)))
+            m_text.remove(0, 1);
+    }
 
     std::unique_ptr<ReportTemplate> read() {
         m_t = std::make_unique<ReportTemplate>();
@@ -57,7 +62,7 @@ public:
             }
         }
         if (m_xml.hasError())
-            throw here(m_xml.errorString());
+            throw xmlFailure();
         if (!m_sawReport)
             throw here(QStringLiteral("Element \"report\" fehlt"));
         resolveSums();
@@ -70,8 +75,21 @@ private:
     Failure located(qint64 line, qint64 column, const QString& what) const {
         return Failure{QStringLiteral("Zeile %1, Spalte %2: %3").arg(line).arg(column).arg(what)};
     }
+    // At the start of the element just read (its "<"), 1-based.
+    std::pair<qint64, qint64> elementStart() const {
+        const qint64 end = std::min<qint64>(m_xml.characterOffset(), m_text.size());
+        const qsizetype lt = m_text.lastIndexOf(QLatin1Char('<'), std::max<qint64>(0, end - 1));
+        if (lt < 0)
+            return {m_xml.lineNumber(), m_xml.columnNumber() + 1};
+        const QStringView before = QStringView(m_text).left(lt);
+        return {before.count(QLatin1Char('\n')) + 1, lt - before.lastIndexOf(QLatin1Char('\n'))};
+    }
     Failure here(const QString& what) const {
-        return located(m_xml.lineNumber(), m_xml.columnNumber(), what);
+        const auto place = elementStart();
+        return located(place.first, place.second, what);
+    }
+    Failure xmlFailure() const {
+        return located(m_xml.lineNumber(), m_xml.columnNumber() + 1, m_xml.errorString());
     }
 
     QString attr(const char* name) const { return m_xml.attributes().value(QLatin1String(name)).toString(); }
@@ -241,7 +259,7 @@ private:
         if (band.height < 0 || band.height > 10000)
             throw here(QStringLiteral("Bandhöhe ungültig"));
         if (band.type == ReportBandType::GroupHeader) {
-            m_place = {m_xml.lineNumber(), m_xml.columnNumber()};
+            m_place = elementStart();
             const QString condition = attr("condition");
             if (condition.trimmed().isEmpty())
                 throw here(QStringLiteral("Gruppenkopf ohne Bedingung"));
@@ -266,8 +284,10 @@ private:
         const size_t before = m_t->aggregates.size();
         try {
             ReportExprPtr e = parseReportExpr(text, m_t->aggregates, &m_t->usesTotalPages);
-            for (size_t i = before; i < m_t->aggregates.size(); ++i)
+            for (size_t i = before; i < m_t->aggregates.size(); ++i) {
+                m_t->aggregates[i].position += offset;
                 m_sumPlaces.push_back(m_place);
+            }
             return e;
         } catch (const EReportError& e) {
             throw located(m_place.first, m_place.second,
@@ -287,6 +307,7 @@ private:
             }
             int depth = 0;
             QChar quote;
+            int quoteStart = 0;
             int j = i;
             for (; j < text.size(); ++j) {
                 const QChar c = text[j];
@@ -295,12 +316,18 @@ private:
                         quote = QChar();
                 } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                     quote = c;
+                    quoteStart = j;
                 } else if (c == QLatin1Char('[')) {
                     ++depth;
                 } else if (c == QLatin1Char(']') && --depth == 0) {
                     break;
                 }
             }
+            if (j >= text.size() && !quote.isNull())
+                throw located(
+                    m_place.first, m_place.second,
+                    EReportError{QStringLiteral("Text ohne schließendes Anführungszeichen"), quoteStart + 1}
+                        .message());
             if (j >= text.size())
                 throw located(m_place.first, m_place.second,
                               EReportError{QStringLiteral("\"[\" ohne \"]\""), i + 1}.message());
@@ -342,10 +369,10 @@ private:
             o.align = alignment();
             const size_t sumsBefore = m_t->aggregates.size();
             // Faults in the text are reported at the object's start tag, not at its end tag.
-            m_place = {m_xml.lineNumber(), m_xml.columnNumber()};
+            m_place = elementStart();
             const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (m_xml.hasError())
-                throw here(m_xml.errorString());
+                throw xmlFailure();
             o.parts = compileText(text);
             for (size_t i = sumsBefore; i < m_t->aggregates.size(); ++i)
                 m_t->aggregates[i].shownIn = bandIndex;
@@ -403,6 +430,7 @@ private:
     }
 
     QByteArray m_data;
+    QString m_text;
     QXmlStreamReader m_xml;
     std::unique_ptr<ReportTemplate> m_t;
     std::vector<std::pair<qint64, qint64>> m_sumPlaces;

@@ -147,6 +147,8 @@ TEST_F(ExportFixture, HtmlStartsWithTheFourLinesAndEscapesTexts) {
     EXPECT_TRUE(text.contains(QStringLiteral(">R&amp;D &lt;Büro&gt; &quot;neu&quot;</div>")));
     EXPECT_FALSE(text.contains(QStringLiteral("R&D")));
     EXPECT_FALSE(text.contains(QStringLiteral("<Büro>")));
+    // Empty cells (the heading's amounts) give no element.
+    EXPECT_FALSE(text.contains(QStringLiteral("white-space:pre;\"></div>")));
     // A page break between the two pages, none after the last.
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("<div class=\"p b\""))), 1);
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("<div class=\"p( b)?\""))), 2);

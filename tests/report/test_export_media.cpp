@@ -41,12 +41,12 @@ int darkPixels(const QImage& image, const QSizeF& page, const QRectF& mm) {
 TEST_F(ExportFixture, PdfHasTheTitleEmbeddedFontsAndSearchableText) {
     ReportPdfExport pdf;
     pdf.title = QStringLiteral("Journal Ä");
-    pdf.subject = QStringLiteral("Kalvex");
     const QString file = path("plan.pdf");
     ASSERT_TRUE(pdf.exportPages(journalPages(), file, nullptr));
     const QByteArray raw = readAll(file);
     ASSERT_TRUE(raw.startsWith("%PDF-"));
     EXPECT_TRUE(raw.contains("/FontFile2")) << "fonts not embedded";
+    // The subject is the application title unless set otherwise.
     EXPECT_TRUE(raw.contains("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Kalvex</rdf:li>"));
 
     const QString info = poppler(QStringLiteral("pdfinfo"), {file});

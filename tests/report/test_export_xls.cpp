@@ -15,9 +15,11 @@
 namespace {
 
 struct Biff {
-    QList<int> types;                              // record types in file order
-    std::map<std::pair<int, int>, QVariant> cells; // (row, column) -> double or QString
-    int rows = -1, columns = -1;                   // from DIMENSIONS
+    QList<int> types;                                     // record types in file order
+    std::map<std::pair<int, int>, QVariant> cells;        // (row, column) -> double or QString
+    std::map<std::pair<int, int>, QByteArray> attributes; // (row, column) -> the three attribute bytes
+    QList<QByteArray> fonts, formats;                     // FONT options and FORMAT texts in order
+    int rows = -1, columns = -1;                          // from DIMENSIONS
     QList<int> pageBreaks;
     bool complete = false; // every record's length fits, nothing follows EOF
 };
@@ -44,8 +46,14 @@ Biff readBiff(const QByteArray& b) {
             double v;
             std::memcpy(&v, d.constData() + 7, 8);
             out.cells[{at16(d, 0), at16(d, 2)}] = v;
+            out.attributes[{at16(d, 0), at16(d, 2)}] = d.mid(4, 3);
         } else if (type == 0x0004 && len >= 8 && len == 8 + uchar(d[7])) {
             out.cells[{at16(d, 0), at16(d, 2)}] = fromAnsi(d.mid(8));
+            out.attributes[{at16(d, 0), at16(d, 2)}] = d.mid(4, 3);
+        } else if (type == 0x0031 && len >= 5 && len == 5 + uchar(d[4])) {
+            out.fonts << d.mid(5) + (at16(d, 2) & 1 ? " bold" : "") + (at16(d, 2) & 2 ? " italic" : "");
+        } else if (type == 0x001E && len >= 1 && len == 1 + uchar(d[0])) {
+            out.formats << d.mid(1);
         } else if (type == 0x001B) {
             for (int k = 0; k < at16(d, 0); ++k)
                 out.pageBreaks << at16(d, 2 + 2 * k);
@@ -116,6 +124,26 @@ TEST_F(ExportFixture, XlsHoldsTheLinesWithAmountsAsNumbers) {
     ASSERT_EQ(biff.pageBreaks.size(), 1);
     EXPECT_EQ(biff.cells.at({biff.pageBreaks[0], 0}), QVariant(QStringLiteral("Kalvex")));
     EXPECT_GT(biff.pageBreaks[0], rowOf.at(QStringLiteral("Seite: 1")));
+
+    // Fonts, number formats and alignment as the items have them.
+    auto font = [&biff](int row, int column) -> QByteArray {
+        const int index = uchar(biff.attributes.at({row, column})[1]) >> 6;
+        return index < biff.fonts.size() ? biff.fonts[index] : "<no font>";
+    };
+    auto format = [&biff](int row, int column) -> QByteArray {
+        const int index = uchar(biff.attributes.at({row, column})[1]) & 0x3F;
+        return index < biff.formats.size() ? biff.formats[index] : "<no format>";
+    };
+    auto align = [&biff](int row, int column) { return uchar(biff.attributes.at({row, column})[2]) & 7; };
+    const int lohn = rowOf.at(QStringLiteral("Lohn Mann"));
+    const int total = rowOf.at(QStringLiteral("Total"));
+    EXPECT_EQ(font(lohn, monthColumn), "Arial");
+    EXPECT_EQ(font(total, yearColumn), "Arial bold italic");
+    EXPECT_EQ(font(header, monthColumn), "Arial bold");
+    EXPECT_EQ(format(lohn, yearColumn), "#,##0.00");
+    EXPECT_EQ(format(lohn, 0), "General"); // "11"
+    EXPECT_EQ(align(header, monthColumn), 3);
+    EXPECT_EQ(align(lohn, headerColumns[1]), 1);
 }
 
 TEST_F(ExportFixture, XlsNumberReadsLocaleNumbersOnly) {
