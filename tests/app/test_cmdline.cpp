@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -124,6 +125,14 @@ TEST_F(CommandLineTest, AnUnknownExtensionFailsWithItsMessageAndWritesNothing) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains("Format nicht definiert (.xyz)!")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.filePath("out/plan.xyz")));
+}
+
+TEST_F(CommandLineTest, PrintWithoutAPrinterFailsWithItsMessage) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here; the test prints nothing on it";
+    const Run r = run({"--print"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("Kein Drucker eingerichtet!")) << r.err.toStdString();
 }
 
 TEST_F(CommandLineTest, ExportReadsThePlanOfARunningCopyWithoutTouchingIt) {
