@@ -13,9 +13,11 @@
 #include "support/folderfixture.h"
 #include "support/planfixture.h"
 #include "support/scripteddialogs.h"
+#include "ui/printer.h"
 #include "views/dbedit.h"
 
 #include <QAction>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -265,6 +267,19 @@ TEST_F(FrepTest, MainWindowPreviewPostsFirstAndShowsTheRunsError) {
     EXPECT_FALSE(preview->isVisible());
     EXPECT_EQ(win->PageControl1->currentWidget(), win->TabKalvex);
     plan()->Cancel();
+}
+
+TEST_F(FrepTest, DruckenPrintsAtOnceOnTheCurrentPrinter) {
+    const QString pdf = root + QStringLiteral("druck.pdf");
+    currentPrinter().setOutputFormat(QPrinter::PdfFormat);
+    currentPrinter().setOutputFileName(pdf);
+    start(true);
+    QTest::mouseClick(win->btPrint, Qt::LeftButton);
+    currentPrinter().setOutputFileName(QString());
+    EXPECT_TRUE(readFile(pdf).startsWith("%PDF-"));
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_EQ(report->aRep->RecordCount(), plan()->RecordCount());
+    EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
 TEST_F(FrepTest, PrinterSetupGoesThroughTheDialogSeam) {
