@@ -27,7 +27,7 @@ public:
     // and hands the template "Journal" with cmd ("p" print at once, "e" export, else preview) to
     // FPr. Raises when the copy's first move cannot post the plan's pending line ("Nummer fehlt!")
     // and EInvalidOp for a yearly amount outside the currency range; the preview window is then not
-    // called. Without dbm or FPr nothing happens beyond what exists.
+    // called. Without dbm nothing happens; without FPr the run ends once aRep is filled.
     void Pr(const QString& cmd);
 
     // The value handler of dbVar: "Titel" (exactly) gives "Kalvex"; any other name leaves Value
