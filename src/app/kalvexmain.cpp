@@ -1,6 +1,8 @@
 #include "app/kalvexmain.h"
 
 #include "app/dbm.h"
+#include "app/fpr.h"
+#include "app/frep.h"
 #include "app/mainicons.h"
 #include "app/skin.h"
 #include "common/datetime.h"
@@ -13,6 +15,7 @@
 #include "ui/application.h"
 #include "ui/ctrlini.h"
 #include "ui/formutil.h"
+#include "ui/printer.h"
 #include "views/dbedit.h"
 #include "views/dbframe.h"
 
@@ -167,11 +170,14 @@ void TKalvexMain::buildMenu() {
     HelpAboutItem = entry(mnHilfe, "HelpAboutItem", QStringLiteral("&Info..."),
                           QStringLiteral("Programminformationen anzeigen"));
 
-    // Printing, the preview, the printer set-up, the web pages and the about box come with the
-    // windows that carry them; until then their entries stay disabled.
-    for (QAction* later : {Vorschau1, Drucken1, Druckersetup, Homepage1, Support1, OnlineShop1,
-                           Updateberprfen1, HelpAboutItem})
+    // The web pages and the about box come with the windows that carry them; until then their
+    // entries stay disabled.
+    for (QAction* later : {Homepage1, Support1, OnlineShop1, Updateberprfen1, HelpAboutItem})
         later->setEnabled(false);
+
+    connect(Vorschau1, &QAction::triggered, this, [this] { guarded([this] { btVorschauClick(); }); });
+    connect(Drucken1, &QAction::triggered, this, [this] { guarded([this] { btPrintClick(); }); });
+    connect(Druckersetup, &QAction::triggered, this, [this] { guarded([this] { DruckersetupClick(); }); });
 
     connect(Farbewhlen1, &QAction::triggered, this, [this] { guarded([this] { Farbewhlen1Click(); }); });
     connect(FileExitItem, &QAction::triggered, this, [this] { guarded([this] { FileExitItemClick(); }); });
@@ -198,20 +204,22 @@ void TKalvexMain::buildTopStrip() {
     h->addWidget(lVersion);
     h->addStretch(1);
 
-    auto button = [this, h](const char* name, const QString& caption, TMainIcon icon, const QString& hint) {
+    auto button = [this, h](const char* name, const QString& caption, TMainIcon icon, const QString& hint,
+                            void (TKalvexMain::*handler)()) {
         auto* b = new QPushButton(mainIcon(icon), caption, pTop);
         b->setObjectName(QLatin1String(name));
         b->setIconSize(QSize(24, 24));
         b->setToolTip(hint);
         b->setStatusTip(hint);
-        b->setEnabled(false); // printing and the preview come with the report windows
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         h->addWidget(b);
         return b;
     };
-    btPrint =
-        button("btPrint", QStringLiteral("&Drucken"), TMainIcon::Print, QStringLiteral("Buchungen drucken"));
+    btPrint = button("btPrint", QStringLiteral("&Drucken"), TMainIcon::Print,
+                     QStringLiteral("Buchungen drucken"), &TKalvexMain::btPrintClick);
     btVorschau = button("btVorschau", QStringLiteral("&Vorschau"), TMainIcon::Preview,
-                        QStringLiteral("Druck-Vorschau"));
+                        QStringLiteral("Druck-Vorschau"), &TKalvexMain::btVorschauClick);
 }
 
 void TKalvexMain::buildPlanPage() {
@@ -362,7 +370,12 @@ void TKalvexMain::FormShow() {
     if (dbm && dbQ->DataSet() != dbm->aKalvex)
         dbQ->SetDataSet(dbm->aKalvex);
     TSkin::Ini(clBtnFace);
-    // Place of the preview window's preparation (its edit button and title).
+    // The preview window decides the edit button's visibility again each time it is shown.
+    if (FPr) {
+        if (FPr->btEdit)
+            FPr->btEdit->hide();
+        FPr->Title = QStringLiteral("Kalvex");
+    }
     if (dbm)
         DBFrame1->exec(dbm->aKalvex, QString());
     DBFrame1->LoadPos();
@@ -439,6 +452,27 @@ void TKalvexMain::btDupliClick() {
     if (dbm && updateEdits())
         dbDupli(dbm->aKalvex);
     edNr->setFocus();
+}
+
+void TKalvexMain::btPrintClick() {
+    runReport(QStringLiteral("p"));
+}
+
+void TKalvexMain::btVorschauClick() {
+    runReport(QStringLiteral("v"));
+}
+
+void TKalvexMain::runReport(const QString& cmd) {
+    // A refused post is no reason to stop: the report's copy posts the line again and reports it.
+    if (updateEdits())
+        dbFunc(dbQ->DataSet(), QStringLiteral("post"), 0);
+    PageControl1->setCurrentWidget(TabKalvex);
+    if (frep)
+        frep->Pr(cmd);
+}
+
+void TKalvexMain::DruckersetupClick() {
+    dialogs()->printerSetupDialog(&currentPrinter());
 }
 
 void TKalvexMain::Farbewhlen1Click() {

@@ -33,7 +33,8 @@ public:
     // Creation steps: the grid frame's striping colour, the plan page active, the settings page's
     // values (all but eNr) loaded from the ini file, the grid in browse mode.
     void FormCreate();
-    // Show-time steps, in this order: the stored colour (through Skin, when it exists), the grid
+    // Show-time steps, in this order: the stored colour (through Skin, when it exists), the
+    // preview window's edit button hidden and its title set to "Kalvex" (when FPr exists), the grid
     // frame bound to the plan table of dbm with its stored column layout. dbQ is bound to the plan
     // table first. Runs when the window is shown by the program, not when it is restored.
     void FormShow();
@@ -55,6 +56,14 @@ public:
     void btPostClick();
     // Appends a copy of the current line (all fields) in insert state and focuses edNr.
     void btDupliClick();
+    // "&Drucken" and "&Vorschau": the line being edited is posted (error mode 0; a refused post
+    // leaves the table as it is), the plan page is activated, and frep's Pr runs with "p" (print
+    // at once) or "v" (preview). A failure of the run is shown in an error box.
+    void btPrintClick();
+    void btVorschauClick();
+    // "&Drucker einrichten...": the printer set-up dialog on the process-wide current printer; the
+    // printer chosen there is the printer of every later run.
+    void DruckersetupClick();
     // Shows the colour dialog Skin modally.
     void Farbewhlen1Click();
     // Closes the window, which ends the program.
@@ -132,6 +141,7 @@ private:
     void buildEditStrip();
     void buildSettingsPage();
     void focusChanged(QWidget* old, QWidget* now);
+    void runReport(const QString& cmd);
     // Assigns what the user typed into the edit strip; false when an edit refused its text.
     bool updateEdits();
     std::array<TDBEdit*, 4> edits() const { return {edNr, edBezeichnung, edAnzahl, edBetrag}; }

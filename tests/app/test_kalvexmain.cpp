@@ -137,9 +137,9 @@ TEST_F(KalvexMainTest, MenuEntriesAndButtonsCarryTheirTextsHintsAndState) {
         bool enabled;
     };
     const Entry entries[] = {
-        {win->Vorschau1, "Vorschau...", "Druck-Vorschau", false},
-        {win->Drucken1, "Drucken...", "Buchungen drucken", false},
-        {win->Druckersetup, "&Drucker einrichten...", "", false},
+        {win->Vorschau1, "Vorschau...", "Druck-Vorschau", true},
+        {win->Drucken1, "Drucken...", "Buchungen drucken", true},
+        {win->Druckersetup, "&Drucker einrichten...", "", true},
         {win->Farbewhlen1, "Farbe wählen...", "", true},
         {win->FileExitItem, "&Beenden", "Diese Anwendung beenden", true},
         {win->Homepage1, "Home&page", "", false},
@@ -167,8 +167,8 @@ TEST_F(KalvexMainTest, MenuEntriesAndButtonsCarryTheirTextsHintsAndState) {
         EXPECT_FALSE(b->icon().isNull());
     }
     EXPECT_EQ(tools, QStringList({"Einfügen", "Duplikat", "Löschen", "Abbruch", "Ok"}));
-    EXPECT_FALSE(win->btPrint->isEnabled());
-    EXPECT_FALSE(win->btVorschau->isEnabled());
+    EXPECT_TRUE(win->btPrint->isEnabled());
+    EXPECT_TRUE(win->btVorschau->isEnabled());
 
     // Tab order of the edit strip.
     EXPECT_EQ(win->edNr->nextInFocusChain(), win->edBezeichnung);
@@ -259,7 +259,8 @@ TEST_F(KalvexMainTest, ClosingWithALineInProgressKeepsWhatWasTyped) {
     EXPECT_FALSE(win->close());
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.last().type, TMsgType::Confirmation);
-    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Nummer fehlt!"))) << dialogs.last().text.toStdString();
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("Nummer fehlt!")))
+        << dialogs.last().text.toStdString();
     EXPECT_EQ(plan()->State(), dsInsert);
     EXPECT_EQ(module->aKalvexBezeichnung->AsString(), QStringLiteral("Ohne Nummer"));
     dialogs.answerMessage(mrYes);
