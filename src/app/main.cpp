@@ -9,6 +9,7 @@
 #include "dataset/clientdataset.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
+#include "views/textlistform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -182,6 +183,9 @@ int main(int argc, char* argv[]) {
         setDialogs(nullptr);
         return 0;
     }
+    // Place of the about box.
+    std::unique_ptr<TTextList> textList(new TTextList);
+    // Place of the database tool.
     std::unique_ptr<TSkin> skin(new TSkin);
     std::unique_ptr<TFPr> preview(new TFPr);
     std::unique_ptr<Tfrep> report(new Tfrep);
@@ -199,6 +203,7 @@ int main(int argc, char* argv[]) {
     report.reset();
     preview.reset();
     skin.reset();
+    textList.reset();
     mainWindow.reset();
     setDialogs(nullptr);
     return rc;
