@@ -2,32 +2,46 @@
 
 #include <algorithm>
 
-std::vector<ExportRow> exportRows(const ReportPage& page) {
+void visitExportRows(const ReportPage& page,
+                     const std::function<void(const ReportItem* const* items, size_t count)>& visit) {
     std::vector<const ReportItem*> texts;
+    texts.reserve(page.items.size());
     for (const ReportItem& item : page.items) {
-        if (item.kind == ReportItem::Text && !item.text.trimmed().isEmpty())
+        if (item.kind == ReportItem::Text &&
+            std::any_of(item.text.cbegin(), item.text.cend(), [](QChar c) { return !c.isSpace(); }))
             texts.push_back(&item);
     }
-    // Stable, so items at the same place keep their painting order.
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const ReportItem* a, const ReportItem* b) { return a->rect.top() < b->rect.top(); });
+    // Stable, so items at the same place keep their painting order. A laid-out page is mostly in
+    // order already.
+    auto above = [](const ReportItem* a, const ReportItem* b) { return a->rect.top() < b->rect.top(); };
+    if (!std::is_sorted(texts.begin(), texts.end(), above))
+        std::stable_sort(texts.begin(), texts.end(), above);
+    auto leftOf = [](const ReportItem* a, const ReportItem* b) { return a->rect.left() < b->rect.left(); };
+    for (size_t i = 0; i < texts.size();) {
+        const double top = texts[i]->rect.top();
+        size_t j = i + 1;
+        while (j < texts.size() && texts[j]->rect.top() <= top + kExportRowTolerance)
+            ++j;
+        const auto first = texts.begin() + qsizetype(i);
+        const auto last = texts.begin() + qsizetype(j);
+        if (!std::is_sorted(first, last, leftOf))
+            std::stable_sort(first, last, leftOf);
+        visit(texts.data() + i, j - i);
+        i = j;
+    }
+}
 
+std::vector<ExportRow> exportRows(const ReportPage& page) {
     std::vector<ExportRow> rows;
-    for (const ReportItem* item : texts) {
-        if (rows.empty() || item->rect.top() > rows.back().top + kExportRowTolerance) {
-            ExportRow row;
-            row.top = item->rect.top();
-            row.bottom = item->rect.bottom();
-            rows.push_back(row);
-        }
-        rows.back().items.push_back(item);
-        rows.back().bottom = std::max(rows.back().bottom, item->rect.bottom());
-    }
-    for (ExportRow& row : rows) {
-        std::stable_sort(row.items.begin(), row.items.end(), [](const ReportItem* a, const ReportItem* b) {
-            return a->rect.left() < b->rect.left();
-        });
-    }
+    visitExportRows(page, [&rows](const ReportItem* const* items, size_t count) {
+        ExportRow row;
+        row.top = items[0]->rect.top();
+        row.bottom = items[0]->rect.bottom();
+        for (size_t k = 1; k < count; ++k)
+            row.bottom = std::max(row.bottom, items[k]->rect.bottom());
+        row.items.assign(items, items + count);
+        rows.push_back(std::move(row));
+    });
     return rows;
 }
 
@@ -41,6 +55,14 @@ int exportHAlign(const ReportItem& item) {
 }
 
 QString exportLineText(const ReportItem& item) {
+    const QString& t = item.text;
+    // Most characters lie between CR and the line separator; one comparison pair passes them.
+    const char16_t* c = reinterpret_cast<const char16_t*>(t.constData());
+    const char16_t* const end = c + t.size();
+    while (c != end && *c > u'\r' && *c < u'\u2028')
+        ++c;
+    if (c == end)
+        return t;
     QString text = item.text;
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     for (QChar& c : text) {

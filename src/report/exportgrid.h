@@ -4,6 +4,7 @@
 
 #include "report/reportpage.h"
 
+#include <functional>
 #include <vector>
 
 // One visual line: text items whose tops lie within kExportRowTolerance millimetres of the line's
@@ -16,6 +17,11 @@ struct ExportRow {
 };
 
 inline constexpr double kExportRowTolerance = 1.0;
+
+// Calls `visit` with the items of each visual line of `page` (as exportRows gives them, left to
+// right), top to bottom, without building the lines.
+void visitExportRows(const ReportPage& page,
+                     const std::function<void(const ReportItem* const* items, size_t count)>& visit);
 
 // The visual lines of `page`, top to bottom. Only text items whose text holds more than blanks
 // take part; lines and rectangles are frames and are left out. The items stay owned by `page`.

@@ -6,29 +6,45 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <cmath>
 
 namespace {
 
 struct Placed {
     int column;
-    QString text;
+    QStringView text;
 };
 
 } // namespace
 
 QString ReportTextExport::pagesText(const std::vector<ReportPage>& pages) const {
     const double cw = charWidth > 0 ? charWidth : 2.0;
-    auto col = [cw](double mm) { return int(std::lround(mm / cw)); };
+    // Half away from zero, as lround, without its call for every item.
+    auto col = [cw](double mm) {
+        const double x = mm / cw;
+        return x >= 0 ? int(x + 0.5) : -int(-x + 0.5);
+    };
 
-    std::vector<std::vector<Placed>> lines;
+    // Every placed text of the file in one array and the end of each line in another; the texts
+    // are views into the pages' items (or into `joined` for a text whose line breaks became blanks),
+    // so a report of many pages is arranged without a string per item.
+    std::vector<Placed> placed;
+    std::vector<size_t> lineEnds;
+    std::deque<QString> joined;
     int margin = INT_MAX;
     for (const ReportPage& page : pages) {
-        for (const ExportRow& row : exportRows(page)) {
-            std::vector<Placed> line;
+        visitExportRows(page, [&](const ReportItem* const* items, size_t count) {
             int end = INT_MIN; // first free column behind the text placed so far
-            for (const ReportItem* item : row.items) {
-                const QString text = exportLineText(*item).trimmed();
+            for (size_t k = 0; k < count; ++k) {
+                const ReportItem* item = items[k];
+                QStringView text(item->text);
+                const QString line = exportLineText(*item);
+                if (!line.isSharedWith(item->text)) {
+                    joined.push_back(line);
+                    text = QStringView(joined.back());
+                }
+                text = text.trimmed();
                 const int len = int(text.size());
                 int start = col(item->rect.left());
                 switch (exportHAlign(*item)) {
@@ -43,25 +59,36 @@ QString ReportTextExport::pagesText(const std::vector<ReportPage>& pages) const 
                 }
                 if (end != INT_MIN)
                     start = std::max(start, end + 1);
-                line.push_back({start, text});
+                placed.push_back({start, text});
                 end = start + len;
                 margin = std::min(margin, start);
             }
-            lines.push_back(std::move(line));
-        }
+            lineEnds.push_back(placed.size());
+        });
     }
 
-    QString out;
-    for (const std::vector<Placed>& line : lines) {
-        QString text;
-        for (const Placed& p : line) {
-            const int at = p.column - margin;
-            if (text.size() < at)
-                text += QString(at - text.size(), u' ');
-            text += p.text;
+    // The exact length first, then one buffer filled in place: a long report has tens of thousands
+    // of pieces, and appending them one by one costs more than placing them.
+    qsizetype total = 0;
+    size_t i = 0;
+    for (const size_t lineEnd : lineEnds) {
+        qsizetype pos = 0;
+        for (; i < lineEnd; ++i)
+            pos = std::max<qsizetype>(pos, placed[i].column - margin) + placed[i].text.size();
+        total += pos + 1;
+    }
+    QString out(total, Qt::Uninitialized);
+    QChar* d = out.data();
+    i = 0;
+    for (const size_t lineEnd : lineEnds) {
+        QChar* const lineStart = d;
+        for (; i < lineEnd; ++i) {
+            QChar* const at = lineStart + (placed[i].column - margin);
+            if (d < at)
+                d = std::fill_n(d, at - d, QChar(u' '));
+            d = std::copy(placed[i].text.begin(), placed[i].text.end(), d);
         }
-        out += text;
-        out += u'\n';
+        *d++ = QChar(u'\n');
     }
     return out;
 }
