@@ -32,6 +32,8 @@ void paintReportPage(const ReportPage& page, QPainter& painter, QPointF origin, 
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(QRectF(0, 0, page.size.width() * k, page.size.height() * k), Qt::white);
 
+    ReportFont font;
+    bool haveFont = false;
     for (const ReportItem& item : page.items) {
         switch (item.kind) {
         case ReportItem::Rect: {
@@ -55,14 +57,20 @@ void paintReportPage(const ReportPage& page, QPainter& painter, QPointF origin, 
                 painter.fillRect(r, item.fill);
             if (item.text.isEmpty())
                 break;
-            painter.setFont(toQFont(item.font));
-            painter.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
+            // A page repeats few fonts and colours; setting them anew for every text costs a font
+            // lookup each, and in a PDF a state change each.
+            if (!haveFont || !(item.font == font)) {
+                font = item.font;
+                haveFont = true;
+                painter.setFont(toQFont(font));
+            }
+            const QColor color = item.color.isValid() ? item.color : QColor(Qt::black);
+            if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine)
+                painter.setPen(color);
             QTextOption option(Qt::Alignment(item.align));
             option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-            painter.save();
-            painter.setClipRect(r, Qt::IntersectClip);
+            // drawText clips to the rectangle by itself, and only a text that overflows it.
             painter.drawText(r, item.text, option);
-            painter.restore();
             break;
         }
         }
