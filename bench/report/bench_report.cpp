@@ -8,8 +8,10 @@
 // (plan copied into the report table, each line's amounts computed), the Journal laid out into
 // pages, the pages written as PDF by the export filter. Floor: a QPdfWriter of the same resolution
 // drawing only the texts of those pages, at the same positions with the same fonts, into a file.
-// Line 2: "text export 10k: ours <ms> ms, floor <ms> ms, ratio <r>". Ours: the same run with the
-// text filter; floor: the lines of our text file written with QFile.
+// Line 2: "text export 10k: ours <ms> ms, floor <ms> ms, ratio <r>". Ours: the text filter writing
+// the pages of the Journal, laid out before the clock (the first line already times the whole road
+// from plan to file; this one shows what the filter itself adds); floor: the lines of our text file
+// written with QFile.
 // Counts (pages, bytes) go to standard error, so a result that lost its content shows.
 //
 // Meant to run with QT_QPA_PLATFORM=offscreen (set when the variable is unset).
@@ -185,7 +187,13 @@ int main(int argc, char* argv[]) {
     if (!textLines.isEmpty() && textLines.last().isEmpty())
         textLines.removeLast(); // the end of the last line, not a line of its own
     for (int i = 0; i < runs; ++i) {
-        oursTxt.push_back(timed([&] { ours(".txt", txt); }));
+        oursTxt.push_back(timed([&] {
+            QString error;
+            if (!exportForExtension(".txt")->exportPages(pages, txt, &error)) {
+                std::fprintf(stderr, "export: %s\n", qPrintable(error));
+                std::exit(1);
+            }
+        }));
         floorTxt.push_back(timed([&] {
             QFile out(txtFloor);
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
