@@ -72,6 +72,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Info"));
     AboutBox = this;
 
+    setMinimumWidth(440);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 10, 12, 10);
     v->setSpacing(6);
@@ -145,7 +146,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);
     Memo->setFrameShape(QFrame::NoFrame);
-    Memo->setFixedHeight(110);
+    Memo->setFixedHeight(120);
     Memo->viewport()->setAutoFillBackground(false);
     v->addWidget(Memo);
 

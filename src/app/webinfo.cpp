@@ -25,6 +25,7 @@ TWebInfo* WebInfo = nullptr;
 namespace {
 
 constexpr int defaultMinutes = 5;
+constexpr int gutter = 32;
 // A gateway that does not answer is given up after this long, which then hides the panel as any
 // failed load does.
 constexpr int transferTimeoutMs = 30000;
@@ -41,7 +42,9 @@ TClickLabel* cornerButton(const char* name, const QString& caption, QWidget* par
     auto* b = new TClickLabel(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setAlignment(Qt::AlignCenter);
-    b->setFixedSize(11, 11);
+    b->setFixedSize(12, 12);
+    b->setFrameStyle(QFrame::Box | QFrame::Plain);
+    b->setLineWidth(1);
     b->setAutoFillBackground(true);
     QPalette pal = b->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -95,7 +98,8 @@ TWebInfo::TWebInfo(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     PanelC->setLineWidth(3);
     outer->addWidget(PanelC);
     auto* inner = new QVBoxLayout(PanelC);
-    inner->setContentsMargins(1, 1, 1, 1);
+    // The left margin keeps the page clear of the two tiny panels in the corner.
+    inner->setContentsMargins(gutter, 1, 1, 1);
 
     wb = new QTextBrowser(PanelC);
     wb->setObjectName(QStringLiteral("wb"));
@@ -109,8 +113,8 @@ TWebInfo::TWebInfo(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     btX = cornerButton("btX", QStringLiteral("x"), PanelC);
     btO->setToolTip(QStringLiteral("Neu laden"));
     btX->setToolTip(QStringLiteral("Schließen"));
-    btO->move(4, 4);
-    btX->move(4 + btO->width() + 2, 4);
+    btO->move(5, 5);
+    btX->move(5 + btO->width() + 2, 5);
     btO->raise();
     btX->raise();
     connect(btO, &TClickLabel::clicked, this, [this] { guarded([this] { btOClick(); }); });
