@@ -1,8 +1,11 @@
 #include "app/kalvexmain.h"
 
+#include "app/aboutbox.h"
 #include "app/dbm.h"
+#include "app/donate.h"
 #include "app/mainicons.h"
 #include "app/skin.h"
+#include "app/webinfo.h"
 #include "common/datetime.h"
 #include "common/dialogs.h"
 #include "common/messages.h"
@@ -13,6 +16,7 @@
 #include "ui/application.h"
 #include "ui/ctrlini.h"
 #include "ui/formutil.h"
+#include "ui/weblinks.h"
 #include "views/dbedit.h"
 #include "views/dbframe.h"
 
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -167,14 +172,19 @@ void TKalvexMain::buildMenu() {
     HelpAboutItem = entry(mnHilfe, "HelpAboutItem", QStringLiteral("&Info..."),
                           QStringLiteral("Programminformationen anzeigen"));
 
-    // Printing, the preview, the printer set-up, the web pages and the about box come with the
-    // windows that carry them; until then their entries stay disabled.
-    for (QAction* later : {Vorschau1, Drucken1, Druckersetup, Homepage1, Support1, OnlineShop1,
-                           Updateberprfen1, HelpAboutItem})
+    // Printing, the preview and the printer set-up come with the windows that carry them; until
+    // then their entries stay disabled.
+    for (QAction* later : {Vorschau1, Drucken1, Druckersetup})
         later->setEnabled(false);
 
     connect(Farbewhlen1, &QAction::triggered, this, [this] { guarded([this] { Farbewhlen1Click(); }); });
     connect(FileExitItem, &QAction::triggered, this, [this] { guarded([this] { FileExitItemClick(); }); });
+    connect(Homepage1, &QAction::triggered, this, [this] { guarded([this] { Homepage1Click(); }); });
+    connect(Support1, &QAction::triggered, this, [this] { guarded([this] { Support1Click(); }); });
+    connect(OnlineShop1, &QAction::triggered, this, [this] { guarded([this] { OnlineShop1Click(); }); });
+    connect(Updateberprfen1, &QAction::triggered, this,
+            [this] { guarded([this] { Updateberprfen1Click(); }); });
+    connect(HelpAboutItem, &QAction::triggered, this, [this] { guarded([this] { HelpAboutItemClick(); }); });
 }
 
 void TKalvexMain::buildTopStrip() {
@@ -366,8 +376,11 @@ void TKalvexMain::FormShow() {
     if (dbm)
         DBFrame1->exec(dbm->aKalvex, QString());
     DBFrame1->LoadPos();
-    // Place of docking the donation panel into Panel2.
-    // Place of creating and starting the web info panel.
+    if (DonateForm)
+        embedForm(DonateForm, Panel2);
+    if (!WebInfo)
+        new TWebInfo(this);
+    WebInfo->exec(this, 5);
 }
 
 bool TKalvexMain::FormCloseQuery() {
@@ -450,6 +463,32 @@ void TKalvexMain::FileExitItemClick() {
     close();
 }
 
+void TKalvexMain::Homepage1Click() {
+    shellOpen(homePageUrl());
+}
+
+void TKalvexMain::Support1Click() {
+    shellOpen(supportUrl());
+}
+
+void TKalvexMain::OnlineShop1Click() {
+    shellOpen(shopUrl());
+}
+
+void TKalvexMain::Updateberprfen1Click() {
+    checkUpdate();
+}
+
+void TKalvexMain::HelpAboutItemClick() {
+    if (AboutBox)
+        AboutBox->ShowModal();
+}
+
+void TKalvexMain::WMMove() {
+    if (WebInfo && WebInfo->isVisible())
+        WebInfo->MainResize();
+}
+
 void TKalvexMain::TabKalvexExit() {
     if (updateEdits())
         dbFunc(dbQ->DataSet(), QStringLiteral("post"), 0);
@@ -481,6 +520,11 @@ void TKalvexMain::closeEvent(QCloseEvent* event) {
     }
     guarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
+}
+
+void TKalvexMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    guarded([this] { WMMove(); });
 }
 
 bool TKalvexMain::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,10 @@
+#include "app/aboutbox.h"
+#include "app/clicklabel.h"
 #include "app/dbm.h"
+#include "app/donate.h"
 #include "app/kalvexmain.h"
 #include "app/skin.h"
+#include "app/webinfo.h"
 #include "common/dialogs.h"
 #include "common/folders.h"
 #include "ui/application.h"
@@ -31,9 +35,14 @@ int main(int argc, char* argv[]) {
         setDialogs(nullptr);
         return 0;
     }
+    std::unique_ptr<TAboutBox> about(new TAboutBox);
     std::unique_ptr<TSkin> skin(new TSkin);
     // Place of the windows of the report, the preview and the informational panels.
 
+    std::unique_ptr<TDonateForm> donate(new TDonateForm);
+    std::unique_ptr<TWebInfo> webInfo(new TWebInfo);
+    about->setTerms(aboutTerms());
+    about->btDonate->setVisible(true);
     mainWindow->show();
     const int rc = app.exec();
     // The plan table is written when it closes; a failed write is shown before the program ends.
@@ -43,7 +52,11 @@ int main(int argc, char* argv[]) {
         TApplication::showException(std::current_exception());
     }
     module.reset();
+    // The donation panel sits in the main window; it goes first, so the window does not take it.
+    webInfo.reset();
+    donate.reset();
     skin.reset();
+    about.reset();
     mainWindow.reset();
     setDialogs(nullptr);
     return rc;

@@ -222,6 +222,9 @@ void TWebInfo::MainResize() {
 
 void TWebInfo::FormShow() {
     MainResize();
+    // A host shown in the same turn of the event loop gets its window frame only once it is on
+    // the screen; the panel takes its place again then.
+    QTimer::singleShot(0, this, [this] { guarded([this] { MainResize(); }); });
 }
 
 void TWebInfo::FormClose() {

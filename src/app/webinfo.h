@@ -47,7 +47,7 @@ public:
     void MainResize();
 
     // Handlers.
-    void FormShow();        // MainResize
+    void FormShow();        // MainResize, now and once more when the event loop turns
     void FormClose();       // the timer stops: no reload until the next exec
     void TimerTimer();      // go() while the panel is visible
     void btOClick();        // go()
