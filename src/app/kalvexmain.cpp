@@ -1,10 +1,13 @@
 #include "app/kalvexmain.h"
 
+#include "app/aboutbox.h"
 #include "app/dbm.h"
+#include "app/donate.h"
 #include "app/fpr.h"
 #include "app/frep.h"
 #include "app/mainicons.h"
 #include "app/skin.h"
+#include "app/webinfo.h"
 #include "common/datetime.h"
 #include "common/dialogs.h"
 #include "common/messages.h"
@@ -16,6 +19,7 @@
 #include "ui/ctrlini.h"
 #include "ui/formutil.h"
 #include "ui/printer.h"
+#include "ui/weblinks.h"
 #include "views/dbedit.h"
 #include "views/dbframe.h"
 
@@ -28,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -170,17 +175,18 @@ void TKalvexMain::buildMenu() {
     HelpAboutItem = entry(mnHilfe, "HelpAboutItem", QStringLiteral("&Info..."),
                           QStringLiteral("Programminformationen anzeigen"));
 
-    // The web pages and the about box come with the windows that carry them; until then their
-    // entries stay disabled.
-    for (QAction* later : {Homepage1, Support1, OnlineShop1, Updateberprfen1, HelpAboutItem})
-        later->setEnabled(false);
-
     connect(Vorschau1, &QAction::triggered, this, [this] { guarded([this] { btVorschauClick(); }); });
     connect(Drucken1, &QAction::triggered, this, [this] { guarded([this] { btPrintClick(); }); });
     connect(Druckersetup, &QAction::triggered, this, [this] { guarded([this] { DruckersetupClick(); }); });
 
     connect(Farbewhlen1, &QAction::triggered, this, [this] { guarded([this] { Farbewhlen1Click(); }); });
     connect(FileExitItem, &QAction::triggered, this, [this] { guarded([this] { FileExitItemClick(); }); });
+    connect(Homepage1, &QAction::triggered, this, [this] { guarded([this] { Homepage1Click(); }); });
+    connect(Support1, &QAction::triggered, this, [this] { guarded([this] { Support1Click(); }); });
+    connect(OnlineShop1, &QAction::triggered, this, [this] { guarded([this] { OnlineShop1Click(); }); });
+    connect(Updateberprfen1, &QAction::triggered, this,
+            [this] { guarded([this] { Updateberprfen1Click(); }); });
+    connect(HelpAboutItem, &QAction::triggered, this, [this] { guarded([this] { HelpAboutItemClick(); }); });
 }
 
 void TKalvexMain::buildTopStrip() {
@@ -379,8 +385,11 @@ void TKalvexMain::FormShow() {
     if (dbm)
         DBFrame1->exec(dbm->aKalvex, QString());
     DBFrame1->LoadPos();
-    // Place of docking the donation panel into Panel2.
-    // Place of creating and starting the web info panel.
+    if (DonateForm)
+        embedForm(DonateForm, Panel2);
+    if (!WebInfo)
+        new TWebInfo(this);
+    WebInfo->exec(this, 5);
 }
 
 bool TKalvexMain::FormCloseQuery() {
@@ -484,6 +493,32 @@ void TKalvexMain::FileExitItemClick() {
     close();
 }
 
+void TKalvexMain::Homepage1Click() {
+    shellOpen(homePageUrl());
+}
+
+void TKalvexMain::Support1Click() {
+    shellOpen(supportUrl());
+}
+
+void TKalvexMain::OnlineShop1Click() {
+    shellOpen(shopUrl());
+}
+
+void TKalvexMain::Updateberprfen1Click() {
+    checkUpdate();
+}
+
+void TKalvexMain::HelpAboutItemClick() {
+    if (AboutBox)
+        AboutBox->ShowModal();
+}
+
+void TKalvexMain::WMMove() {
+    if (WebInfo && WebInfo->isVisible())
+        WebInfo->MainResize();
+}
+
 void TKalvexMain::TabKalvexExit() {
     if (updateEdits())
         dbFunc(dbQ->DataSet(), QStringLiteral("post"), 0);
@@ -515,6 +550,11 @@ void TKalvexMain::closeEvent(QCloseEvent* event) {
     }
     guarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
+}
+
+void TKalvexMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    guarded([this] { WMMove(); });
 }
 
 bool TKalvexMain::eventFilter(QObject* watched, QEvent* event) {

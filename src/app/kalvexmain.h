@@ -35,8 +35,10 @@ public:
     void FormCreate();
     // Show-time steps, in this order: the stored colour (through Skin, when it exists), the
     // preview window's edit button hidden and its title set to "Kalvex" (when FPr exists), the grid
-    // frame bound to the plan table of dbm with its stored column layout. dbQ is bound to the plan
-    // table first. Runs when the window is shown by the program, not when it is restored.
+    // frame bound to the plan table of dbm with its stored column layout, the donation panel
+    // docked into Panel2 (when it exists), the web info panel (made when missing) started below
+    // this window with a reload every 5 minutes. dbQ is bound to the plan table first. Runs when
+    // the window is shown by the program, not when it is restored.
     void FormShow();
     // Whether the window may close: a line still being edited is assigned and posted first, so
     // closing never loses what was typed; a new line nobody typed into is dropped. When the post
@@ -68,6 +70,15 @@ public:
     void Farbewhlen1Click();
     // Closes the window, which ends the program.
     void FileExitItemClick();
+    // The help menu: the maker's home, support and shop pages and the update check in the
+    // browser; the about box, shown modally.
+    void Homepage1Click();
+    void Support1Click();
+    void OnlineShop1Click();
+    void Updateberprfen1Click();
+    void HelpAboutItemClick();
+    // The window moved: a visible web info panel follows it (MainResize).
+    void WMMove();
     // Focus leaves the plan page: verb "post".
     void TabKalvexExit();
     // The settings page: eNr loaded when the page is shown; all five values saved when the focus
@@ -132,6 +143,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

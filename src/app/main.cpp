@@ -1,8 +1,12 @@
+#include "app/aboutbox.h"
+#include "app/clicklabel.h"
 #include "app/dbm.h"
+#include "app/donate.h"
 #include "app/fpr.h"
 #include "app/frep.h"
 #include "app/kalvexmain.h"
 #include "app/skin.h"
+#include "app/webinfo.h"
 #include "common/dialogs.h"
 #include "common/folders.h"
 #include "data/dbcopy.h"
@@ -183,14 +187,16 @@ int main(int argc, char* argv[]) {
         setDialogs(nullptr);
         return 0;
     }
-    // Place of the about box.
+    std::unique_ptr<TAboutBox> about(new TAboutBox);
     std::unique_ptr<TTextList> textList(new TTextList);
     // Place of the database tool.
     std::unique_ptr<TSkin> skin(new TSkin);
     std::unique_ptr<TFPr> preview(new TFPr);
     std::unique_ptr<Tfrep> report(new Tfrep);
-    // Place of the informational panels.
-
+    std::unique_ptr<TDonateForm> donate(new TDonateForm);
+    std::unique_ptr<TWebInfo> webInfo(new TWebInfo);
+    about->setTerms(aboutTerms());
+    about->btDonate->setVisible(true);
     mainWindow->show();
     const int rc = app.exec();
     // The plan table is written when it closes; a failed write is shown before the program ends.
@@ -200,10 +206,14 @@ int main(int argc, char* argv[]) {
         TApplication::showException(std::current_exception());
     }
     module.reset();
+    // The donation panel sits in the main window; it goes first, so the window does not take it.
+    webInfo.reset();
+    donate.reset();
     report.reset();
     preview.reset();
     skin.reset();
     textList.reset();
+    about.reset();
     mainWindow.reset();
     setDialogs(nullptr);
     return rc;

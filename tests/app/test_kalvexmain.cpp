@@ -142,11 +142,11 @@ TEST_F(KalvexMainTest, MenuEntriesAndButtonsCarryTheirTextsHintsAndState) {
         {win->Druckersetup, "&Drucker einrichten...", "", true},
         {win->Farbewhlen1, "Farbe wählen...", "", true},
         {win->FileExitItem, "&Beenden", "Diese Anwendung beenden", true},
-        {win->Homepage1, "Home&page", "", false},
-        {win->Support1, "&Support", "", false},
-        {win->OnlineShop1, "Online-&Shop", "", false},
-        {win->Updateberprfen1, "Update überprüfen...", "", false},
-        {win->HelpAboutItem, "&Info...", "Programminformationen anzeigen", false},
+        {win->Homepage1, "Home&page", "", true},
+        {win->Support1, "&Support", "", true},
+        {win->OnlineShop1, "Online-&Shop", "", true},
+        {win->Updateberprfen1, "Update überprüfen...", "", true},
+        {win->HelpAboutItem, "&Info...", "Programminformationen anzeigen", true},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.text);
