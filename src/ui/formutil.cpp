@@ -269,8 +269,12 @@ void embedForm(QWidget* form, QWidget* container) {
     form->setParent(nullptr, Qt::Window);
     form->setMinimumSize(0, 0);
     form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    for (auto* old : form->findChildren<TCentreOnShow*>(QString(), Qt::FindDirectChildrenOnly))
-        delete old;
+    // TCentreOnShow has no meta-object of its own, so findChildren<TCentreOnShow*> would match
+    // every child (the form's layout and controls among them).
+    const QObjectList children = form->children();
+    for (QObject* child : children)
+        if (dynamic_cast<TCentreOnShow*>(child))
+            delete child;
     new TCentreOnShow(form);
 }
 

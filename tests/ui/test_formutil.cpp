@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -298,6 +299,11 @@ TEST(FormUtil, EmbedFormAndBackLeavesACentredSizeableWindow) {
 
     auto* form = new QDialog;
     form->setFixedSize(200, 100);
+    // The form's own controls and layout come back with it, also from a second round.
+    QPointer<QLayout> layout = new QVBoxLayout(form);
+    QPointer<QLineEdit> edit = new QLineEdit(form);
+    layout->addWidget(edit);
+    embedForm(form, nullptr);
     embedForm(form, panel);
     EXPECT_EQ(form->parentWidget(), panel);
     EXPECT_FALSE(form->isWindow());
@@ -310,6 +316,9 @@ TEST(FormUtil, EmbedFormAndBackLeavesACentredSizeableWindow) {
     EXPECT_EQ(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_FALSE(form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(panel->layout()->count(), 0);
+    ASSERT_TRUE(layout && edit);
+    EXPECT_EQ(form->layout(), layout.data());
+    EXPECT_EQ(edit->parentWidget(), form);
 
     form->resize(200, 100);
     form->show();
