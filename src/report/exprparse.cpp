@@ -99,9 +99,12 @@ public:
         : m_text(std::move(text)), m_start(std::move(start)), m_count(std::move(count)) {}
     QVariant eval(ReportEvalContext& ctx) const override {
         const QString s = reportValueText(m_text->eval(ctx));
-        const double start = std::max(1.0, std::floor(toNumber(m_start->eval(ctx))));
+        double start = std::floor(toNumber(m_start->eval(ctx)));
+        if (!(start >= 1)) // NaN counts as below 1 too
+            start = 1;
         const double count = std::floor(toNumber(m_count->eval(ctx)));
-        if (count < 1 || start > s.size())
+        // A count that is no number ('nan') gives "" like one below 1, and never reaches int().
+        if (!(count >= 1) || start > s.size())
             return QVariant(QString());
         return QVariant(s.mid(int(start) - 1, int(std::min<double>(count, s.size()))));
     }
@@ -141,9 +144,9 @@ public:
             if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString ||
                 (!aNull && !isReportNumber(a)) || (!bNull && !isReportNumber(b)))
                 return QVariant(reportValueText(a) + reportValueText(b));
-            TCurrency x, y;
-            if ((aNull || exactAmount(a, x)) && (bNull || exactAmount(b, y)))
-                return QVariant((x + y).toDouble());
+            TCurrency x, y, sum;
+            if ((aNull || exactAmount(a, x)) && (bNull || exactAmount(b, y)) && addAmounts(x, y, sum))
+                return QVariant(sum.toDouble());
             return QVariant(toNumber(a) + toNumber(b));
         }
         if (aNull && bNull)
@@ -152,9 +155,10 @@ public:
         const double y = toNumber(b);
         switch (m_op) {
         case ReportTokenKind::Minus: {
-            TCurrency cx, cy;
-            if ((aNull || exactAmount(a, cx)) && (bNull || exactAmount(b, cy)))
-                return QVariant((cx - cy).toDouble());
+            TCurrency cx, cy, difference;
+            if ((aNull || exactAmount(a, cx)) && (bNull || exactAmount(b, cy)) &&
+                subtractAmounts(cx, cy, difference))
+                return QVariant(difference.toDouble());
             return QVariant(x - y);
         }
         case ReportTokenKind::Star:
