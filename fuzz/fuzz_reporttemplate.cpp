@@ -62,6 +62,12 @@ ReportUserSource* vars = nullptr;
 
 } // namespace
 
+// Fontconfig (under Qt's font database) keeps what it allocated until the process ends; that is
+// not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Text layout needs fonts, so a Gui application without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
