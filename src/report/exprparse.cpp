@@ -196,6 +196,30 @@ public:
     bool usesTotalPages = false;
 
 private:
+    // Parsing, evaluating and freeing recurse along the tree, so its depth is bounded: nesting
+    // (brackets, signs, arguments) directly, chains of operators through the number of operators.
+    static constexpr int kMaxNesting = 100;
+    static constexpr int kMaxOperators = 1000;
+
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : m_p(p) {
+            if (++m_p.m_nesting > kMaxNesting)
+                throw EReportError{QStringLiteral("Ausdruck zu tief geschachtelt"), m_p.peek().position};
+        }
+        ~Nesting() { --m_p.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_p;
+    };
+
+    void countOperator() {
+        if (++m_operators > kMaxOperators)
+            throw EReportError{QStringLiteral("Ausdruck zu lang"), peek().position};
+    }
+
     const ReportToken& peek() const { return m_tokens[m_pos]; }
     const ReportToken& take() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
 
@@ -213,6 +237,7 @@ private:
     ReportExprPtr expr() {
         ReportExprPtr left = term();
         while (peek().kind == ReportTokenKind::Plus || peek().kind == ReportTokenKind::Minus) {
+            countOperator();
             const ReportTokenKind op = take().kind;
             left = std::make_unique<BinaryNode>(op, std::move(left), term());
         }
@@ -222,6 +247,7 @@ private:
     ReportExprPtr term() {
         ReportExprPtr left = unary();
         while (peek().kind == ReportTokenKind::Star || peek().kind == ReportTokenKind::Slash) {
+            countOperator();
             const ReportTokenKind op = take().kind;
             left = std::make_unique<BinaryNode>(op, std::move(left), unary());
         }
@@ -229,7 +255,9 @@ private:
     }
 
     ReportExprPtr unary() {
+        const Nesting nesting(*this);
         if (peek().kind == ReportTokenKind::Minus) {
+            countOperator();
             take();
             return std::make_unique<NegateNode>(unary());
         }
@@ -311,6 +339,8 @@ private:
 
     std::vector<ReportToken> m_tokens;
     size_t m_pos = 0;
+    int m_nesting = 0;
+    int m_operators = 0;
     std::vector<ReportAggregateDef>& m_aggregates;
 };
 

@@ -193,6 +193,7 @@ private:
     void readPage() {
         // Paper numbers as the platform's printers count them; anything else takes width and height.
         QSizeF size(210, 297);
+        // A number no int holds is no known paper either (and must not reach the conversion).
         const double paperNumber = number("paper", 9);
         const int paper = paperNumber >= 0 && paperNumber <= 1000 ? int(paperNumber) : 0;
         switch (paper) {

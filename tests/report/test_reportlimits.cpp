@@ -122,4 +122,46 @@ TEST_F(ReportValueEdgeTest, CopyWithCountOrStartThatIsNoNumber) {
         EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
+// Parsing and evaluating recurse along the expression, so thousands of signs or brackets would
+// overflow the stack; such texts are refused at their place (the object's text begins "=[", so the
+// 101st sign or bracket stands at 103), and deep but sane ones still work.
+TEST_F(ReportValueEdgeTest, DeepAndLongExpressionsAreRefusedWhereTheyGoTooFar) {
+    const QString signs = QString(5000, QLatin1Char('-')) + QLatin1Char('1');
+    const QString brackets =
+        QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
+    QString chain = QStringLiteral("1");
+    for (int i = 0; i < 5000; ++i)
+        chain += i % 2 ? QStringLiteral("+1") : QStringLiteral("*1");
+    const struct {
+        const char* name;
+        QString text;
+        const char* expected;
+    } refused[] = {
+        {"signs", QLatin1Char('[') + signs + QLatin1Char(']'), "Position 103: Ausdruck zu tief geschachtelt"},
+        {"brackets", QLatin1Char('[') + brackets + QLatin1Char(']'),
+         "Position 103: Ausdruck zu tief geschachtelt"},
+        {"operators", QLatin1Char('[') + chain + QLatin1Char(']'), "Position 2004: Ausdruck zu lang"},
+        {"in a group condition", QStringLiteral("[Copy(") + signs + QStringLiteral(", 1, 1)]"),
+         "Ausdruck zu tief geschachtelt"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const QString result = value(c.text);
+        EXPECT_TRUE(result.startsWith(QStringLiteral("error: Zeile 5, Spalte 7:"))) << str(result.left(80));
+        EXPECT_TRUE(result.contains(QString::fromUtf8(c.expected))) << str(result.left(200));
+    }
+    const struct {
+        QString text;
+        const char* sameAs;
+    } accepted[] = {
+        {QLatin1Char('[') + QString(40, QLatin1Char('-')) + QStringLiteral("2]"), "[2]"},
+        {QLatin1Char('[') + QString(90, QLatin1Char('(')) + QLatin1Char('3') + QString(90, QLatin1Char(')')) +
+             QLatin1Char(']'),
+         "[3]"},
+        {QLatin1Char('[') + chain.left(1999) + QLatin1Char(']'), "[500]"},
+    };
+    for (const auto& c : accepted)
+        EXPECT_EQ(value(c.text), value(QString::fromUtf8(c.sameAs))) << str(c.text.left(40));
+}
+
 } // namespace
