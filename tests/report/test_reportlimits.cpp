@@ -141,7 +141,7 @@ TEST_F(ReportValueEdgeTest, DeepAndLongExpressionsAreRefusedWhereTheyGoTooFar) {
         {"brackets", QLatin1Char('[') + brackets + QLatin1Char(']'),
          "Position 103: Ausdruck zu tief geschachtelt"},
         {"operators", QLatin1Char('[') + chain + QLatin1Char(']'), "Position 2004: Ausdruck zu lang"},
-        {"in a group condition", QStringLiteral("[Copy(") + signs + QStringLiteral(", 1, 1)]"),
+        {"inside the arguments of Copy", QStringLiteral("[Copy(") + signs + QStringLiteral(", 1, 1)]"),
          "Ausdruck zu tief geschachtelt"},
     };
     for (const auto& c : refused) {
