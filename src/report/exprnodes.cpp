@@ -41,6 +41,22 @@ bool exactAmount(const QVariant& value, TCurrency& out) {
     return true;
 }
 
+bool addAmounts(TCurrency a, TCurrency b, TCurrency& out) {
+    qint64 raw = 0;
+    if (__builtin_add_overflow(a.raw(), b.raw(), &raw))
+        return false;
+    out = TCurrency::fromRaw(raw);
+    return true;
+}
+
+bool subtractAmounts(TCurrency a, TCurrency b, TCurrency& out) {
+    qint64 raw = 0;
+    if (__builtin_sub_overflow(a.raw(), b.raw(), &raw))
+        return false;
+    out = TCurrency::fromRaw(raw);
+    return true;
+}
+
 void ReportSum::add(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return;
@@ -53,9 +69,8 @@ void ReportSum::add(const QVariant& value) {
         return;
     }
     TCurrency amount;
-    if (m_isExact && exactAmount(value, amount)) {
-        m_exact += amount;
-    } else {
+    // A total that would outgrow an amount goes on in doubles.
+    if (!m_isExact || !exactAmount(value, amount) || !addAmounts(m_exact, amount, m_exact)) {
         if (m_isExact)
             m_inexact = m_exact.toDouble();
         m_isExact = false;

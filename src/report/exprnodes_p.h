@@ -63,6 +63,10 @@ struct ReportAggregateDef {
 
 // A number's value as an exact amount when it has at most four decimals.
 bool exactAmount(const QVariant& value, TCurrency& out);
+// a + b and a - b of exact amounts into `out`; false (and `out` untouched) when the result does
+// not fit an amount, so the caller goes on in doubles.
+bool addAmounts(TCurrency a, TCurrency b, TCurrency& out);
+bool subtractAmounts(TCurrency a, TCurrency b, TCurrency& out);
 // The text of a value: null "", numbers in the general format, dates and times in the locale's
 // short date and long time.
 QString reportValueText(const QVariant& value);

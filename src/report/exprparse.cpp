@@ -99,9 +99,12 @@ public:
         : m_text(std::move(text)), m_start(std::move(start)), m_count(std::move(count)) {}
     QVariant eval(ReportEvalContext& ctx) const override {
         const QString s = reportValueText(m_text->eval(ctx));
-        const double start = std::max(1.0, std::floor(toNumber(m_start->eval(ctx))));
+        double start = std::floor(toNumber(m_start->eval(ctx)));
+        if (!(start >= 1)) // NaN counts as below 1 too
+            start = 1;
         const double count = std::floor(toNumber(m_count->eval(ctx)));
-        if (count < 1 || start > s.size())
+        // A count that is no number ('nan') gives "" like one below 1, and never reaches int().
+        if (!(count >= 1) || start > s.size())
             return QVariant(QString());
         return QVariant(s.mid(int(start) - 1, int(std::min<double>(count, s.size()))));
     }
@@ -141,9 +144,9 @@ public:
             if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString ||
                 (!aNull && !isReportNumber(a)) || (!bNull && !isReportNumber(b)))
                 return QVariant(reportValueText(a) + reportValueText(b));
-            TCurrency x, y;
-            if ((aNull || exactAmount(a, x)) && (bNull || exactAmount(b, y)))
-                return QVariant((x + y).toDouble());
+            TCurrency x, y, sum;
+            if ((aNull || exactAmount(a, x)) && (bNull || exactAmount(b, y)) && addAmounts(x, y, sum))
+                return QVariant(sum.toDouble());
             return QVariant(toNumber(a) + toNumber(b));
         }
         if (aNull && bNull)
@@ -152,9 +155,10 @@ public:
         const double y = toNumber(b);
         switch (m_op) {
         case ReportTokenKind::Minus: {
-            TCurrency cx, cy;
-            if ((aNull || exactAmount(a, cx)) && (bNull || exactAmount(b, cy)))
-                return QVariant((cx - cy).toDouble());
+            TCurrency cx, cy, difference;
+            if ((aNull || exactAmount(a, cx)) && (bNull || exactAmount(b, cy)) &&
+                subtractAmounts(cx, cy, difference))
+                return QVariant(difference.toDouble());
             return QVariant(x - y);
         }
         case ReportTokenKind::Star:
@@ -192,6 +196,30 @@ public:
     bool usesTotalPages = false;
 
 private:
+    // Parsing, evaluating and freeing recurse along the tree, so its depth is bounded: nesting
+    // (brackets, signs, arguments) directly, chains of operators through the number of operators.
+    static constexpr int kMaxNesting = 100;
+    static constexpr int kMaxOperators = 1000;
+
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : m_p(p) {
+            if (++m_p.m_nesting > kMaxNesting)
+                throw EReportError{QStringLiteral("Ausdruck zu tief geschachtelt"), m_p.peek().position};
+        }
+        ~Nesting() { --m_p.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_p;
+    };
+
+    void countOperator() {
+        if (++m_operators > kMaxOperators)
+            throw EReportError{QStringLiteral("Ausdruck zu lang"), peek().position};
+    }
+
     const ReportToken& peek() const { return m_tokens[m_pos]; }
     const ReportToken& take() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
 
@@ -209,6 +237,7 @@ private:
     ReportExprPtr expr() {
         ReportExprPtr left = term();
         while (peek().kind == ReportTokenKind::Plus || peek().kind == ReportTokenKind::Minus) {
+            countOperator();
             const ReportTokenKind op = take().kind;
             left = std::make_unique<BinaryNode>(op, std::move(left), term());
         }
@@ -218,6 +247,7 @@ private:
     ReportExprPtr term() {
         ReportExprPtr left = unary();
         while (peek().kind == ReportTokenKind::Star || peek().kind == ReportTokenKind::Slash) {
+            countOperator();
             const ReportTokenKind op = take().kind;
             left = std::make_unique<BinaryNode>(op, std::move(left), unary());
         }
@@ -225,7 +255,9 @@ private:
     }
 
     ReportExprPtr unary() {
+        const Nesting nesting(*this);
         if (peek().kind == ReportTokenKind::Minus) {
+            countOperator();
             take();
             return std::make_unique<NegateNode>(unary());
         }
@@ -307,6 +339,8 @@ private:
 
     std::vector<ReportToken> m_tokens;
     size_t m_pos = 0;
+    int m_nesting = 0;
+    int m_operators = 0;
     std::vector<ReportAggregateDef>& m_aggregates;
 };
 

@@ -5,7 +5,12 @@
 
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace {
+
+// A band without a source prints this many rows at most; more would only exhaust memory and time.
+constexpr int kMaxRowCount = 100000;
 
 // The classic desktop's system colours by index, so a template prints the same on every desktop.
 QColor systemColor(int index) {
@@ -100,7 +105,8 @@ private:
             return fallback;
         bool ok = false;
         const double v = attr(name).trimmed().toDouble(&ok);
-        if (!ok)
+        // "nan" and "inf" read as numbers but would slip past every range check below.
+        if (!ok || !std::isfinite(v))
             throw here(QStringLiteral("Attribut \"%1\": Zahl erwartet statt \"%2\"")
                            .arg(QLatin1String(name), attr(name)));
         return v;
@@ -187,7 +193,9 @@ private:
     void readPage() {
         // Paper numbers as the platform's printers count them; anything else takes width and height.
         QSizeF size(210, 297);
-        const int paper = int(number("paper", 9));
+        // A number no int holds is no known paper either (and must not reach the conversion).
+        const double paperNumber = number("paper", 9);
+        const int paper = paperNumber >= 0 && paperNumber <= 1000 ? int(paperNumber) : 0;
         switch (paper) {
         case 1:
             size = QSizeF(215.9, 279.4);
@@ -271,7 +279,12 @@ private:
                 !m_t->dataSources.contains(band.dataSource, Qt::CaseInsensitive))
                 throw here(QStringLiteral("Datenquelle \"%1\" fehlt in der Liste der Datenquellen")
                                .arg(band.dataSource));
-            band.rowCount = int(number("rowcount", 1));
+            const double rows = number("rowcount", 1);
+            if (rows < 0 || rows > kMaxRowCount)
+                throw here(QStringLiteral("Attribut \"rowcount\": Zeilenzahl %1 ungültig (0 bis %2)")
+                               .arg(attr("rowcount"))
+                               .arg(kMaxRowCount));
+            band.rowCount = int(rows);
         }
         const ReportFont bandFont = font(pageFont);
         const int bandIndex = int(m_t->bands.size());
