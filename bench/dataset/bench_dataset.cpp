@@ -1,5 +1,6 @@
 // Measures the dataset against SQLite on the same work in the same run: a million plan lines
-// appended, saved, loaded, filtered, walked in index order and searched.
+// appended, saved, loaded, searched over every field, filtered, walked in index order, sorted on
+// two fields and searched by key.
 //
 //   bench_dataset [record count]      (default 1000000)
 //
@@ -8,6 +9,7 @@
 // "memory: ours <MB> MB, sqlite <MB> MB, ratio <ours/sqlite>": the resident memory our part grew by
 // at its peak, from just before the table is built, against SQLite's own high-water mark after the
 // same work. Exits with 1 when the two engines disagree on a result.
+#include "data/dbfilter.h"
 #include "dataset/clientdataset.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,9 @@
 namespace {
 
 const char* const kFilter = "[Betrag] > 100 and [Nr] like '1%'";
+// The text of the last line only: the search over every field finds it at the very end.
+const char* const kLastText = "Zuletzt gesucht";
+const char* const kSearchValue = "zuletzt";
 constexpr int kLocateCount = 1000;
 
 // splitmix64: the same sequence on every run and for both engines.
@@ -57,6 +62,13 @@ struct Line {
     std::string text;
     int count = 0;
     qint64 amountRaw = 0; // ten-thousandths
+
+    // The last line's text is kLastText, so that the search over all fields has one match, at the end.
+    void make(Rng& rng, bool last) {
+        make(rng);
+        if (last)
+            text = kLastText;
+    }
 
     void make(Rng& rng) {
         const int digits = 1 + rng.below(6);
@@ -132,8 +144,8 @@ double restartResidentPeak() {
 }
 
 struct Results {
-    double append = 0, save = 0, load = 0, filter = 0, index = 0, locate = 0;
-    qint64 filterCount = 0, walked = 0, located = 0;
+    double append = 0, save = 0, load = 0, search = 0, filter = 0, index = 0, sort = 0, locate = 0;
+    qint64 filterCount = 0, walked = 0, located = 0, foundAt = 0, sortWalked = 0;
     double memoryMb = 0; // grown at the peak (ours) or the engine's high-water mark (SQLite)
 };
 
@@ -155,7 +167,7 @@ Results runOurs(int records, const std::vector<std::string>& keys, const QString
             Rng rng(42);
             Line line;
             for (int i = 0; i < records; ++i) {
-                line.make(rng);
+                line.make(rng, i == records - 1);
                 ds.Append();
                 nr->SetAsString(QString::fromLatin1(line.nr));
                 text->SetAsString(QString::fromLatin1(line.text.data(), qsizetype(line.text.size())));
@@ -169,6 +181,12 @@ Results runOurs(int records, const std::vector<std::string>& keys, const QString
 
     TClientDataSet ds;
     r.load = timed([&] { ds.LoadFromFile(file); });
+
+    // The tool dialog's search: every field's texts, not whole values only, from the first record.
+    r.search = timed([&] {
+        if (dbSearch(&ds, QStringLiteral("*=") + QLatin1String(kSearchValue), 0, false))
+            r.foundAt = ds.RecNo();
+    });
 
     r.filter = timed([&] {
         ds.SetFilter(QString::fromLatin1(kFilter));
@@ -187,6 +205,20 @@ Results runOurs(int records, const std::vector<std::string>& keys, const QString
         }
         if (length == 0)
             r.walked = -1;
+    });
+
+    // The sort page's order "Nr;Betrag" on the client dataset, then a walk.
+    r.sort = timed([&] {
+        ds.SetIndexFieldNames(QStringLiteral("Nr;Betrag"));
+        TField* nr = ds.FieldByName(QStringLiteral("Nr"));
+        TField* amount = ds.FieldByName(QStringLiteral("Betrag"));
+        qint64 length = 0;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            length += nr->AsString().size() + (amount->AsCurrency().raw() != 0 ? 1 : 0);
+            ++r.sortWalked;
+        }
+        if (length == 0)
+            r.sortWalked = -1;
     });
 
     r.locate = timed([&] {
@@ -228,7 +260,7 @@ Results runSqlite(int records, const std::vector<std::string>& keys, const QStri
         Rng rng(42);
         Line line;
         for (int i = 0; i < records; ++i) {
-            line.make(rng);
+            line.make(rng, i == records - 1);
             sqlite3_bind_text(insert, 1, line.nr, -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, line.text.data(), int(line.text.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 3, line.count);
@@ -267,6 +299,16 @@ Results runSqlite(int records, const std::vector<std::string>& keys, const QStri
             std::fprintf(stderr, "sqlite: nothing loaded\n");
     });
 
+    r.search = timed([&] {
+        sqlite3_stmt* st = prepare(db, "SELECT rowid FROM plan WHERE Nr LIKE ?1 OR Bezeichnung LIKE ?1 OR "
+                                       "Anzahl LIKE ?1 OR Betrag LIKE ?1 LIMIT 1");
+        const std::string pattern = std::string("%") + kSearchValue + "%";
+        sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            r.foundAt = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    });
+
     r.filter = timed([&] {
         sqlite3_stmt* st = prepare(db, "SELECT count(*) FROM plan WHERE Betrag > 1000000 AND Nr LIKE '1%'");
         check(sqlite3_step(st), SQLITE_ROW, db, "count");
@@ -286,6 +328,19 @@ Results runSqlite(int records, const std::vector<std::string>& keys, const QStri
         sqlite3_finalize(st);
         if (length == 0)
             r.walked = -1;
+    });
+
+    r.sort = timed([&] {
+        sqlite3_stmt* st = prepare(db, "SELECT Nr, Betrag FROM plan ORDER BY Nr, Betrag");
+        qint64 length = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            (void)sqlite3_column_text(st, 0);
+            length += sqlite3_column_bytes(st, 0) + (sqlite3_column_int64(st, 1) != 0 ? 1 : 0);
+            ++r.sortWalked;
+        }
+        sqlite3_finalize(st);
+        if (length == 0)
+            r.sortWalked = -1;
     });
 
     r.locate = timed([&] {
@@ -331,8 +386,10 @@ int main(int argc, char** argv) {
     printLine("append and post", ours.append, lite.append);
     printLine("save to file", ours.save, lite.save);
     printLine("load from file", ours.load, lite.load);
+    printLine("search all fields", ours.search, lite.search);
     printLine("filter and count", ours.filter, lite.filter);
     printLine("index and walk", ours.index, lite.index);
+    printLine("sort two fields", ours.sort, lite.sort);
     printLine("locate 1000 keys", ours.locate, lite.locate);
     std::printf("peak memory: %.0f MB\n", peakMb);
     std::printf("memory: ours %.1f MB, sqlite %.1f MB, ratio %.2f\n", ours.memoryMb, lite.memoryMb,
@@ -351,5 +408,7 @@ int main(int argc, char** argv) {
     same("filter count", ours.filterCount, lite.filterCount);
     same("records walked", ours.walked, lite.walked);
     same("keys located", ours.located, lite.located);
+    same("search found at", ours.foundAt, lite.foundAt);
+    same("records walked sorted", ours.sortWalked, lite.sortWalked);
     return agree ? 0 : 1;
 }

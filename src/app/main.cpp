@@ -13,6 +13,7 @@
 #include "dataset/clientdataset.h"
 #include "ui/application.h"
 #include "ui/qtdialogs.h"
+#include "views/dbtool.h"
 #include "views/textlistform.h"
 
 #include <QDir>
@@ -189,7 +190,7 @@ int main(int argc, char* argv[]) {
     }
     std::unique_ptr<TAboutBox> about(new TAboutBox);
     std::unique_ptr<TTextList> textList(new TTextList);
-    // Place of the database tool.
+    std::unique_ptr<TdbTool> tool(new TdbTool);
     std::unique_ptr<TSkin> skin(new TSkin);
     std::unique_ptr<TFPr> preview(new TFPr);
     std::unique_ptr<Tfrep> report(new Tfrep);
@@ -212,6 +213,7 @@ int main(int argc, char* argv[]) {
     report.reset();
     preview.reset();
     skin.reset();
+    tool.reset();
     textList.reset();
     about.reset();
     mainWindow.reset();

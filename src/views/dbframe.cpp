@@ -12,6 +12,7 @@
 #include "dataset/datasource.h"
 #include "ui/formutil.h"
 #include "views/dbnavi.h"
+#include "views/dbtool.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -28,8 +29,8 @@ namespace {
 
 const QString gridSection = QStringLiteral("#t\\Grid");
 
-// The tool dialog's pages (search, filter, memo, picture and blob editors) are not part of the
-// program yet: their entries stay hidden and their requests are only announced.
+// The tool dialog's memo, picture and blob editors are not part of the program yet: their entries
+// stay hidden and their requests are only announced.
 constexpr bool toolPagesAvailable = false;
 
 // Runs a handler of the frame so that no exception reaches Qt; a failure is shown as an error.
@@ -205,7 +206,8 @@ TDBFrame::TDBFrame(QWidget* parent) : QWidget(parent) {
         guarded([this] { mPopPopup(); });
         mPop->popup(DBGrid->viewport()->mapToGlobal(pos));
     });
-    connect(DBGrid, &TDBGrid::titleClicked, this, [this](const QString& name) { titleClick(name); });
+    connect(DBGrid, &TDBGrid::titleClicked, this,
+            [this](const QString& name) { guarded([this, name] { titleClick(name); }); });
     connect(DBGrid, &QAbstractItemView::doubleClicked, this,
             [this] { guarded([this] { cellDoubleClick(); }); });
     connect(DBGrid->dataModel(), &TDataSetModel::errorOccurred, this,
@@ -237,7 +239,7 @@ void TDBFrame::buildMenu() {
     mMemo = add(mPop, "mMemo", QStringLiteral("Memo..."));
     mImage = add(mPop, "mImage", QStringLiteral("Bild..."));
     mBlob = add(mPop, "mBlob", QStringLiteral("Blob..."));
-    for (QAction* toolEntry : {mnFilter, mMemo, mImage, mBlob})
+    for (QAction* toolEntry : {mMemo, mImage, mBlob})
         toolEntry->setVisible(toolPagesAvailable);
 
     // The navigator keeps the bookmark and knows how to drop a filter while keeping the host's
@@ -254,7 +256,7 @@ void TDBFrame::buildMenu() {
             [this] { guarded([this] { filterByValue(QStringLiteral("<>")); }); });
     auto page = [this](ToolPage p) {
         if (TField* field = curField())
-            openToolPage(p, field->FieldName());
+            guarded([this, p, field] { openToolPage(p, field->FieldName()); });
     };
     connect(mnFilter, &QAction::triggered, this, [page] { page(ToolPage::FieldFilter); });
     connect(mMemo, &QAction::triggered, this, [page] { page(ToolPage::Memo); });
@@ -481,8 +483,27 @@ void TDBFrame::mPopPopup() {
 }
 
 void TDBFrame::openToolPage(ToolPage page, const QString& fieldName) {
-    // The tool dialog takes these requests once it is part of the program.
     Q_EMIT toolPageRequested(page, fieldName);
+    TDataSet* ds = dataSet();
+    if (!dbTool || !ds)
+        return;
+    // A filter chosen in the dialog goes in front of the host's fixed condition, which stays.
+    switch (page) {
+    case ToolPage::Search:
+        dbTool->Search(ds, DBNavi->ExportFelder, fieldName);
+        break;
+    case ToolPage::SearchFilter:
+        if (dbTool->SearchFilter(ds, DBNavi->ExportFelder, fieldName))
+            addFilter(ds, DBNavi->Filter);
+        break;
+    case ToolPage::FieldFilter:
+        if (dbTool->FieldFilter(ds, DBNavi->ExportFelder, fieldName))
+            addFilter(ds, DBNavi->Filter);
+        break;
+    default:
+        // The memo, picture and blob editors are only announced.
+        break;
+    }
 }
 
 void TDBFrame::titleClick(const QString& fieldName) {

@@ -9,6 +9,7 @@
 #include "data/dbfunc.h"
 #include "dataset/datasource.h"
 #include "ui/application.h"
+#include "views/dbtool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -214,14 +215,13 @@ QString stripPrefix(const QString& text, const char* prefix) {
 } // namespace
 
 const QStringList& TDBNavi::unavailableEntries() {
-    // The tool dialog (search, filter, sort, set and replace values, field choice, print), the
-    // export and import services and backup and restore do not exist in the program yet.
+    // The tool dialog's field choice and print pages, the export and import services and backup
+    // and restore do not exist in the program yet.
     static const QStringList names = {
-        QStringLiteral("btSearch"), QStringLiteral("btFilter"),  QStringLiteral("btSort"),
-        QStringLiteral("btPrint"),  QStringLiteral("mnSet"),     QStringLiteral("mnChg"),
-        QStringLiteral("mnExport"), QStringLiteral("mnExcel"),   QStringLiteral("mnImport"),
-        QStringLiteral("mnCopy"),   QStringLiteral("mnCopyAll"), QStringLiteral("mnPaste"),
-        QStringLiteral("mnBackup"), QStringLiteral("mnRestore"), QStringLiteral("mnPrint"),
+        QStringLiteral("btPrint"),  QStringLiteral("mnExport"), QStringLiteral("mnExcel"),
+        QStringLiteral("mnImport"), QStringLiteral("mnCopy"),   QStringLiteral("mnCopyAll"),
+        QStringLiteral("mnPaste"),  QStringLiteral("mnBackup"), QStringLiteral("mnRestore"),
+        QStringLiteral("mnPrint"),
     };
     return names;
 }
@@ -560,12 +560,32 @@ void TDBNavi::execFunc(const QString& f) {
         } catch (const EDatabaseError&) {
             // The record is gone; the dataset stays where it is.
         }
-    } else if (cmd == QLatin1String("search") || cmd == QLatin1String("filter") ||
-               cmd == QLatin1String("sort") || cmd == QLatin1String("set") || cmd == QLatin1String("chg") ||
-               cmd == QLatin1String("export") || cmd == QLatin1String("excel") ||
+    } else if (cmd == QLatin1String("search")) {
+        if (!dbTool)
+            return;
+        dbTool->Search(ds, ExportFelder, QString());
+    } else if (cmd == QLatin1String("filter")) {
+        if (!dbTool || !dbTool->Filter(ds, ExportFelder, true, QString()))
+            return;
+        addFilter(ds, Filter);
+    } else if (cmd == QLatin1String("sort")) {
+        if (!dbTool || !dbTool->Sort(ds, QString(), 3))
+            return;
+        SortStr = dbTool->SortStr;
+        if (myFunc)
+            myFunc(this, QStringLiteral("sort:") + SortStr);
+    } else if (cmd == QLatin1String("set") || cmd == QLatin1String("chg")) {
+        if (!dbTool || !ds || !ds->Active())
+            return;
+        const QString fields = ImportFelder.isEmpty() ? ExportFelder : ImportFelder;
+        if (cmd == QLatin1String("set"))
+            dbTool->setValue(ds, fields);
+        else
+            dbTool->chgValue(ds, fields);
+    } else if (cmd == QLatin1String("export") || cmd == QLatin1String("excel") ||
                cmd == QLatin1String("import") || cmd == QLatin1String("print")) {
-        // These open the tool dialog or the export and import services, which the program does not
-        // have yet; their entries are among unavailableEntries(). Each is wired here.
+        // These open pages of the tool dialog or the export and import services, which the program
+        // does not have yet; their entries are among unavailableEntries(). Each is wired here.
         return;
     }
 

@@ -424,7 +424,7 @@ TEST_F(FrameTest, TheContextMenuShowsTheEntriesThatFitTheCell) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(CurField, c.curField ? notes.FieldByName(QLatin1String(c.field)) : nullptr);
         EXPECT_FALSE(frame->mMemo->isVisible());
-        EXPECT_FALSE(frame->mnFilter->isVisible());
+        EXPECT_TRUE(frame->mnFilter->isVisible()); // the tool dialog's field filter
     }
 
     // A double click on a memo asks for the memo editor; on a text nothing.

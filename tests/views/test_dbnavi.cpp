@@ -243,14 +243,15 @@ TEST_F(NaviTest, SetButtonPosPlacesByLeadButton) {
         return names.join(QLatin1Char(','));
     };
     navi.setButtonPos(QStringLiteral("Post"), QStringLiteral("btFirst"), 0);
-    EXPECT_EQ(order(),
-              QStringLiteral("lRec,btPost,btFirst,btPrior,btNext,btLast,btFilterDel,btRefresh,btInsert,"
-                             "btDelete,btTool,btCancel"));
+    EXPECT_EQ(
+        order(),
+        QStringLiteral("lRec,btPost,btFirst,btPrior,btNext,btLast,btSearch,btFilter,btFilterDel,btRefresh,"
+                       "btInsert,btDelete,btTool,btCancel"));
     navi.ToolBar->layout()->activate();
     navi.setButtonPos(QStringLiteral("btPost"), QStringLiteral("Cancel"), 1);
     EXPECT_EQ(order(),
-              QStringLiteral("lRec,btFirst,btPrior,btNext,btLast,btFilterDel,btRefresh,btInsert,btDelete,"
-                             "btTool,btCancel,btPost"));
+              QStringLiteral("lRec,btFirst,btPrior,btNext,btLast,btSearch,btFilter,btFilterDel,btRefresh,"
+                             "btInsert,btDelete,btTool,btCancel,btPost"));
     const QString kept = order();
     navi.setButtonPos(QStringLiteral("Post"), QStringLiteral("Nothing"), 0);
     navi.setButtonPos(QStringLiteral("Post"), QStringLiteral("Sort"), 0); // lead hidden
