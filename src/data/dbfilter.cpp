@@ -3,13 +3,16 @@
 #include "common/convert.h"
 #include "common/datetime.h"
 #include "common/dialogs.h"
+#include "common/localefmt.h"
 #include "common/strutil.h"
 #include "data/fieldkinds.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -308,6 +311,54 @@ bool askFilter(TDataSet* dataSet, const QString& fieldName, const QString& value
     }
 }
 
+namespace {
+
+struct SearchField {
+    const TField* field;
+    bool displayIsText; // DisplayText is the same text as fieldText
+};
+
+bool isAsciiText(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Integers and amounts without a text handler and with a pattern of placeholders only: their texts
+// hold digits, signs and the locale's separators and nothing else.
+bool holdsNumberTextOnly(const TField* field) {
+    if (field->OnGetText)
+        return false;
+    const TValueClass kind = fieldTypeTraits(field->DataType()).valueClass;
+    if (kind != TValueClass::Int && kind != TValueClass::Currency)
+        return false;
+    return std::all_of(field->DisplayFormat.cbegin(), field->DisplayFormat.cend(), [](QChar c) {
+        return c == u'#' || c == u'0' || c == u',' || c == u'.' || c == u';' || c == u'-';
+    });
+}
+
+// `text` lower-cased equals `lowered` (already lower case). Between ASCII texts lower-casing is
+// the ASCII case folding, which compares without making the lower-case copy.
+bool equalsLowered(const QString& text, const QString& lowered, bool loweredIsAscii) {
+    if (loweredIsAscii && isAsciiText(text))
+        return text.compare(lowered, Qt::CaseInsensitive) == 0;
+    return text.toLower() == lowered;
+}
+
+// The search's test of one text: equal to the value, or (unless whole values only) holding it.
+bool textMatches(const QString& text, const QString& lowered, bool loweredIsAscii, bool wholeValues) {
+    if (loweredIsAscii && isAsciiText(text)) {
+        if (text.compare(lowered, Qt::CaseInsensitive) == 0)
+            return true;
+        return !wholeValues && !lowered.isEmpty() && !text.isEmpty() &&
+               text.contains(lowered, Qt::CaseInsensitive);
+    }
+    const QString lower = text.toLower();
+    if (lower == lowered)
+        return true;
+    return !wholeValues && posNoCase(lowered, text) > 0;
+}
+
+} // namespace
+
 bool dbSearch(TDataSet* dataSet, const QString& searchText, int direction, bool wholeValues) {
     try {
         if (!dataSet || searchText.isEmpty() || !dataSet->Active())
@@ -336,16 +387,30 @@ bool dbSearch(TDataSet* dataSet, const QString& searchText, int direction, bool 
         dataSet->DisableControls();
         disabled = true;
 
+        // The fields are found once, not at every record; a field whose texts hold only digits,
+        // signs and the locale's separators is left out when the value has another character, as
+        // neither of its texts can then hold or equal it.
+        const TFormatSettings& fs = formatSettings();
+        const QString numberChars = QStringLiteral("0123456789-+") + fs.decimalSeparator + fs.thousandSeparator;
+        const bool valueIsNumberText =
+            std::all_of(value.cbegin(), value.cend(), [&](QChar c) { return numberChars.contains(c); });
+        const bool valueIsAscii = isAsciiText(value);
+        std::vector<SearchField> searched;
+        for (const QString& name : std::as_const(fields)) {
+            const TField* field = dataSet->FindField(name);
+            if (!field || (!valueIsNumberText && holdsNumberTextOnly(field)))
+                continue;
+            searched.push_back({field, isTextType(field->DataType()) && !field->OnGetText});
+        }
+
         const auto matches = [&]() {
-            for (const QString& name : fields) {
+            for (const SearchField& s : searched) {
                 try {
-                    const TField* field = dataSet->FindField(name);
-                    if (!field)
-                        continue;
-                    const QString text = fieldText(dataSet, name);
-                    if (text.toLower() == value || field->DisplayText().toLower() == value)
+                    const QString text = fieldText(s.field);
+                    if (textMatches(text, value, valueIsAscii, wholeValues))
                         return true;
-                    if (!wholeValues && posNoCase(value, text) > 0)
+                    // A text field's display text is its text.
+                    if (!s.displayIsText && equalsLowered(s.field->DisplayText(), value, valueIsAscii))
                         return true;
                 } catch (...) {
                     // A field that cannot be read does not match.

@@ -175,11 +175,18 @@ QString getFieldStr(const TDataSet* dataSet, const QString& fieldName) {
 
 QString fieldText(const TDataSet* dataSet, const QString& fieldName) {
     try {
-        const TField* field = dataSet ? dataSet->FindField(fieldName) : nullptr;
+        return fieldText(dataSet ? dataSet->FindField(fieldName) : nullptr);
+    } catch (const std::exception&) {
+    }
+    return QString();
+}
+
+QString fieldText(const TField* field) {
+    try {
         if (!field || field->IsNull())
             return QString();
         if (field->DataType() == ftBlob) {
-            const QString hex = blobHex(dataSet, fieldName);
+            const QString hex = blobHex(field->DataSet(), field->FieldName());
             return hex.isEmpty() ? QString() : QStringLiteral("0x") + hex;
         }
         QString text = field->OnGetText ? field->DisplayText() : field->AsString();

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class TDataSet;
+class TField;
 
 // The one-letter kind of a field: "s" text, "i" integer, "b" boolean, "f" float, "c" currency/BCD,
 // "d" date/time, "a" autoincrement, "x" blob, "m" memo; empty for another type or no such field
@@ -47,6 +48,8 @@ QString getFieldStr(const TDataSet* dataSet, const QString& fieldName);
 // handler; currency and BCD with two decimals, ftFloat with a precision with that many decimals,
 // both with the locale's decimal separator. Failures give an empty text.
 QString fieldText(const TDataSet* dataSet, const QString& fieldName);
+// The same for a field already found (nullptr: an empty text).
+QString fieldText(const TField* field);
 
 // Stores a value given as text (or any variant) into the field of the current record. A value
 // enclosed in double quotes loses them. A field with an OnSetText handler gets the raw text through

@@ -348,6 +348,31 @@ const SearchCase searchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Searches, SearchTable, ::testing::ValuesIn(searchCases),
                          [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
+// Texts beyond ASCII are compared lower-cased; numbers whose texts are made by a handler or a
+// pattern with words are searched in those texts, not left out as digits-only fields.
+TEST_F(PlanTest, SearchBeyondAsciiAndNumbersWithWords) {
+    ASSERT_TRUE(plan.Locate(QStringLiteral("Nr"), QStringLiteral("2")));
+    plan.Edit();
+    plan.FieldByName(QStringLiteral("Bezeichnung"))->SetAsString(QStringLiteral("Wohnen Büro"));
+    plan.Post();
+    EXPECT_TRUE(dbSearch(&plan, QStringLiteral("BÜRO"), 0, false));
+    EXPECT_EQ(current(plan), "2");
+    EXPECT_FALSE(dbSearch(&plan, QStringLiteral("büro"), 0, true));
+    EXPECT_TRUE(dbSearch(&plan, QStringLiteral("wohnen büro"), 0, true));
+
+    plan.FieldByName(QStringLiteral("Anzahl"))->OnGetText = [](TField* f, QString& text, bool) {
+        text = f->AsInteger() == 13 ? QStringLiteral("dreizehn") : f->AsString();
+    };
+    EXPECT_TRUE(dbSearch(&plan, QStringLiteral("Anzahl=DREIZEHN"), 0, true));
+    EXPECT_EQ(current(plan), "100");
+    plan.FieldByName(QStringLiteral("Anzahl"))->OnGetText = nullptr;
+
+    plan.FieldByName(QStringLiteral("Betrag"))->DisplayFormat = QStringLiteral("#0.00' EUR'");
+    ASSERT_TRUE(plan.Locate(QStringLiteral("Nr"), QStringLiteral("1")));
+    EXPECT_TRUE(dbSearch(&plan, QStringLiteral("Betrag=500.00 eur"), 0, true));
+    EXPECT_EQ(current(plan), "104");
+}
+
 TEST_F(PlanTest, SearchMatchesDisplayTextAndNeedsAnOpenDataset) {
     // DisplayText "4500.0", export text "4500.00".
     plan.FieldByName(QStringLiteral("Betrag"))->DisplayFormat = QStringLiteral("#0.0");
