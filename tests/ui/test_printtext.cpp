@@ -1,5 +1,6 @@
 // Plain-text printing, checked on the text of the PDF the current printer writes.
 #include "common/datetime.h"
+#include "common/error.h"
 #include "common/localefmt.h"
 #include "support/scripteddialogs.h"
 #include "ui/printer.h"
@@ -102,6 +103,12 @@ TEST_F(PrintTextTest, AnEmptyListPrintsNoHeadingButStillReportsTheEnd) {
     for (const QStringList& page : printedPages())
         EXPECT_TRUE(page.isEmpty()) << page.join("\n").toStdString();
     EXPECT_EQ(dialogs.last().text, "Druck beendet");
+}
+
+TEST_F(PrintTextTest, APrinterThatCannotBeOpenedRaisesAndReportsNothing) {
+    currentPrinter().setOutputFileName(dir.filePath("fehlt/druck.pdf"));
+    EXPECT_THROW(printText(numbered(1, 3), "Seite #p"), ECommonError);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
 TEST(PrintFontTest, FontLettersNameThePrinterFont) {
