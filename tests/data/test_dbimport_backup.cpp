@@ -72,6 +72,14 @@ TEST_F(BackupTest, AFailedOrAbortedBackupLeavesTheOldFileWhole) {
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+TEST_F(BackupTest, AnAbortedRestoreKeepsTheRecordsAddedSoFar) {
+    ASSERT_TRUE(dbBackup(&plan, nullptr, file));
+    int polls = 0;
+    EXPECT_EQ(dbRestore(file, &plan, [&polls] { return ++polls > 2; }), 2);
+    EXPECT_EQ(plan.RecordCount(), 6);
+    EXPECT_EQ(plan.State(), dsBrowse);
+}
+
 TEST_F(BackupTest, RestoreOfAMissingOrDamagedFile) {
     EXPECT_EQ(dbRestore(dir.filePath("fehlt.cds"), &plan), -1);
     EXPECT_TRUE(dialogs.calls().isEmpty());
