@@ -5,6 +5,7 @@
 #include "support/filecontent.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -251,6 +252,30 @@ TEST_F(ExportTest, XmlIsWellFormedLatin1AndReadsBack) {
                                 QStringLiteral("string(//tr[%1]/Mein_Feld)").arg(i + 2), file});
         EXPECT_EQ(QString::fromUtf8(v.output), values[i]);
     }
+}
+
+TEST_F(ExportTest, BinarySheetOpensInASpreadsheetReader) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    setText(QStringLiteral("104"), QStringLiteral("Sonstige Einnahmen ä"));
+    ASSERT_TRUE(plan.Locate(QStringLiteral("Nr"), QStringLiteral("100")));
+    plan.Edit();
+    plan.FieldByName(QStringLiteral("Betrag"))->SetAsCurrency(TCurrency::fromDouble(12.75));
+    plan.Post();
+    const QString file = path(QStringLiteral("plan.xls"));
+    EXPECT_EQ(dbSaveToFile(&plan, file), 4);
+    const ReaderResult r =
+        runReader(soffice, {QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("profile")),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                            QStringLiteral("--outdir"), path(QStringLiteral("out")), file});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    // Null numbers are written as 0; text in Windows-1252 comes back as the same characters.
+    EXPECT_EQ(QString::fromUtf8(readAll(path(QStringLiteral("out/plan.csv"))))
+                  .split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts),
+              QStringList({"Nr,Bezeichnung,Anzahl,Betrag", "1,Einnahmen,0,0", "100,Lohn Mann,13,12.75",
+                           "104,Sonstige Einnahmen ä,1,500", "2,Wohnen,0,0"}));
 }
 
 TEST_F(ExportTest, FailedOrAbortedExportLeavesTheOldFile) {
