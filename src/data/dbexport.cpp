@@ -438,8 +438,8 @@ int dbXmlTable(TDataSet* dataSet, QStringList& lines, const QString& selection, 
 
 int dbSaveToFile(TDataSet* dataSet, const QString& fileName, const QString& selection, int count,
                  const QString& delimiter, const TAbortCheck& aborted) {
-    if (fileName.isEmpty())
-        return 0;
+    if (fileName.isEmpty() || !usable(dataSet))
+        return 0; // a closed table has nothing to export and must not empty an existing file
     const QString ext = extensionOf(fileName);
     if (ext == QLatin1String(".xls"))
         return dbXlsFile(dataSet, fileName, selection, 0, aborted);

@@ -24,7 +24,8 @@ using TAbortCheck = std::function<bool()>;
 extern const QString lineBreakMark;
 
 // Writes the records to fileName by its extension (letter case ignored) and returns the number of
-// records written; 0 for an empty file name or an aborted run.
+// records written; 0 (and no file written) for an empty file name, a null or closed dataset or an
+// aborted run.
 // - ".xls": dbXlsFile with the file name as given and every record (count is ignored);
 // - ".htm" or a leading part of it (".h", ".ht"; not ".html"): the HTML page (dbHtmlPage);
 // - ".xml" or a leading part of it: the XML lines (dbXmlTable), as ISO-8859-1 bytes;

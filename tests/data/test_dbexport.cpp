@@ -130,6 +130,9 @@ TEST_F(ExportTest, FormatFollowsExtension) {
         }
     }
     EXPECT_EQ(dbSaveToFile(&plan, QString()), 0);
+    plan.Close();
+    EXPECT_EQ(dbSaveToFile(&plan, path(QStringLiteral("closed.csv"))), 0);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("closed.csv"))));
 }
 
 TEST_F(ExportTest, CsvLinesHeadingsCountsAndPosition) {
