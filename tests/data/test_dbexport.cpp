@@ -147,6 +147,35 @@ TEST_F(ExportTest, CsvLinesHeadingsCountsAndPosition) {
     EXPECT_EQ(lines, QStringList({"1", "100", "104", "2"}));
 }
 
+TEST_F(ExportTest, WritersRunQuietAndEndAfterTheLastRecord) {
+    using Writer = std::function<int(QStringList&, const TAbortCheck&)>;
+    struct Case {
+        const char* name;
+        Writer write;
+        const char* endNr; // the current record afterwards
+    };
+    const QList<Case> cases = {
+        {"html", [&](QStringList& l, const TAbortCheck& a) { return dbHtmlTable(&plan, l, "Nr", 2, a); },
+         "2"},
+        {"xml", [&](QStringList& l, const TAbortCheck& a) { return dbXmlTable(&plan, l, "Nr", 2, a); }, "2"},
+        {"text", [&](QStringList& l, const TAbortCheck& a) { return dbTextLines(&plan, l, "Nr", 2, 90, a); },
+         "2"},
+        {"csv",
+         [&](QStringList& l, const TAbortCheck& a) { return dbCsvLines(&plan, l, "Nr", ";", 2, true, a); },
+         "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(plan.Locate(QStringLiteral("Nr"), QStringLiteral("100")));
+        bool quiet = true;
+        QStringList lines;
+        EXPECT_EQ(c.write(lines, [&] { return !(quiet = quiet && plan.ControlsDisabled()); }), 2);
+        EXPECT_TRUE(quiet);
+        EXPECT_FALSE(plan.ControlsDisabled());
+        EXPECT_EQ(plan.FieldByName(QStringLiteral("Nr"))->AsString(), QString::fromLatin1(c.endNr));
+    }
+}
+
 TEST_F(ExportTest, TextLinesWrapAndIndent) {
     const QString longText = QString(76, QLatin1Char('x')) + QString(24, QLatin1Char('y'));
     setText(QStringLiteral("100"), longText);
