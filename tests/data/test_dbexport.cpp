@@ -89,6 +89,21 @@ TEST_F(SheetTest, BinarySheetBytes) {
     EXPECT_EQ(readAll(file).toHex(' '), expected.toHex(' '));
 }
 
+TEST_F(SheetTest, MoreRecordsThanRowsIsRefused) {
+    const QString file = tmp.filePath(QStringLiteral("big.xls"));
+    writeAll(file, "previous sheet");
+    for (int i = 1; i < 65536; ++i) { // one more than the 65535 record rows below the headings
+        ds.Append();
+        ds.FieldByName(QStringLiteral("Anzahl"))->SetAsInteger(i);
+        ds.Post();
+    }
+    EXPECT_THROW(dbXlsFile(&ds, file), EDatabaseError);
+    EXPECT_EQ(readAll(file), QByteArray("previous sheet"));
+    ds.Last();
+    ds.Delete();
+    EXPECT_EQ(dbXlsFile(&ds, file), 65535);
+}
+
 TEST_F(SheetTest, LabelTurnsCrLfIntoLf) {
     QByteArray out;
     exportStream = &out;
