@@ -17,9 +17,10 @@ packages=(
   fonts-liberation2
 )
 # The tests also read numbers under a German C locale, where strtod would take "," as the decimal mark.
-# The report export tests read the exported PDF back with pdfinfo and pdftotext (poppler-utils).
+# The report export tests read the exported PDF back with pdfinfo and pdftotext (poppler-utils);
+# the table export tests check the XML and HTML files with xmllint (libxml2-utils).
 if [ "$mode" = test ]; then
-  packages+=(locales poppler-utils)
+  packages+=(locales poppler-utils libxml2-utils)
 fi
 
 asroot=()
