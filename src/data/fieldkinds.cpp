@@ -6,6 +6,9 @@
 #include "data/blob.h"
 #include "data/dbfunc.h"
 #include "dataset/dataset.h"
+#include "dataset/dberror.h"
+
+#include <cmath>
 
 namespace {
 
@@ -55,6 +58,11 @@ QString foldKind(const QString& letter, int mode) {
 void assignConverted(TField* field, const QString& kind, const QVariant& value) {
     if (kind == QLatin1String("n")) {
         const double v = value.toDouble();
+        // Converting a number beyond 64 bits (currency keeps four decimals more) or not finite is
+        // undefined; such a number is refused like any other value the field cannot take.
+        const double limit = 9223372036854775808.0 / (isCurrencyType(field->DataType()) ? 10000.0 : 1.0);
+        if (field->DataType() != ftFloat && !(std::fabs(v) < limit))
+            throw EDatabaseError(QStringLiteral("Zahl außerhalb des Bereichs: %1").arg(field->FieldName()));
         if (isCurrencyType(field->DataType()))
             field->SetAsCurrency(TCurrency::fromDouble(v));
         else if (field->DataType() == ftFloat)

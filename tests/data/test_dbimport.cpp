@@ -58,6 +58,16 @@ TEST_F(ImportTest, ColumnsAreMatchedThroughTheMappingAndTargetNames) {
     EXPECT_TRUE(errorList.isEmpty()) << str(errorList.join('\n'));
 }
 
+// A number that neither an integer nor an amount can hold (beyond 64 bits) is refused and the
+// field keeps what it had (Anzahl its default 12); numbers within range still arrive.
+TEST_F(ImportTest, NumbersBeyondTheFieldsRangeAreRefused) {
+    const QStringList lines = {
+        "Nr;Anzahl;Betrag", "500;1e300;-1e300", "501;-1e19;1e15", "502;7;900000000000000",
+    };
+    EXPECT_EQ(dbImportLines(lines, &plan), 3);
+    EXPECT_EQ(tail(3), QStringList({"500||12|", "501||12|", "502||7|900000000000000"}));
+}
+
 TEST_F(ImportTest, WithoutPostEachTheFirstRecordStaysUnposted) {
     EXPECT_EQ(dbImportLines({"Nr;Bezeichnung", "500;Erster", "501;Zweiter"}, &plan, QString(), false), 1);
     EXPECT_EQ(plan.State(), dsInsert);
