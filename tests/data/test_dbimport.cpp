@@ -62,7 +62,10 @@ TEST_F(ImportTest, ColumnsAreMatchedThroughTheMappingAndTargetNames) {
 // field keeps what it had (Anzahl its default 12); numbers within range still arrive.
 TEST_F(ImportTest, NumbersBeyondTheFieldsRangeAreRefused) {
     const QStringList lines = {
-        "Nr;Anzahl;Betrag", "500;1e300;-1e300", "501;-1e19;1e15", "502;7;900000000000000",
+        "Nr;Anzahl;Betrag",
+        "500;1e300;-1e300",
+        "501;-1e19;1e15",
+        "502;7;900000000000000",
     };
     EXPECT_EQ(dbImportLines(lines, &plan), 3);
     EXPECT_EQ(tail(3), QStringList({"500||12|", "501||12|", "502||7|900000000000000"}));
