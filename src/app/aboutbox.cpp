@@ -24,14 +24,6 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
-template <typename F> void guarded(F&& work) {
-    try {
-        work();
-    } catch (...) {
-        TApplication::showException(std::current_exception());
-    }
-}
-
 // The maker's logo on its white drawing area: a navy square with a red stroke and the name.
 QPixmap makerLogo(const QSize& size) {
     QPixmap pixmap(size);
@@ -168,14 +160,14 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btOk);
     v->addLayout(buttons);
 
-    connect(btOk, &QPushButton::clicked, this, [this] { guarded([this] { btOkClick(); }); });
-    connect(btSupport, &QPushButton::clicked, this, [this] { guarded([this] { btSupportClick(); }); });
-    connect(lbShop, &TClickLabel::clicked, this, [this] { guarded([this] { lbShopClick(); }); });
-    connect(lbHomepage, &TClickLabel::clicked, this, [this] { guarded([this] { lbHomepageClick(); }); });
-    connect(pMaker, &TClickPanel::clicked, this, [this] { guarded([this] { lbHomepageClick(); }); });
-    connect(btDonate, &TClickLabel::clicked, this, [this] { guarded([this] { btDonateClick(); }); });
+    connect(btOk, &QPushButton::clicked, this, [this] { runGuarded([this] { btOkClick(); }); });
+    connect(btSupport, &QPushButton::clicked, this, [this] { runGuarded([this] { btSupportClick(); }); });
+    connect(lbShop, &TClickLabel::clicked, this, [this] { runGuarded([this] { lbShopClick(); }); });
+    connect(lbHomepage, &TClickLabel::clicked, this, [this] { runGuarded([this] { lbHomepageClick(); }); });
+    connect(pMaker, &TClickPanel::clicked, this, [this] { runGuarded([this] { lbHomepageClick(); }); });
+    connect(btDonate, &TClickLabel::clicked, this, [this] { runGuarded([this] { btDonateClick(); }); });
 
-    guarded([this] { FormCreate(); });
+    runGuarded([this] { FormCreate(); });
 }
 
 TAboutBox::~TAboutBox() {
@@ -242,5 +234,5 @@ void TAboutBox::btDonateClick() {
 void TAboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        guarded([this] { FormShow(); });
+        runGuarded([this] { FormShow(); });
 }

@@ -53,15 +53,6 @@ namespace {
 // The striping colour of the plan grid: red 216, green 241, blue 254.
 constexpr TColor planRowColor = 0x00FEF1D8;
 
-// Runs a handler so that no exception reaches Qt, even where no TApplication catches it.
-template <typename F> void guarded(F&& work) {
-    try {
-        work();
-    } catch (...) {
-        TApplication::showException(std::current_exception());
-    }
-}
-
 bool inside(const QWidget* w, const QWidget* page) {
     return w && (w == page || page->isAncestorOf(w));
 }
@@ -108,7 +99,7 @@ TKalvexMain::TKalvexMain(QWidget* parent) : QMainWindow(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(); }); });
     Timer1->start();
     Timer1Timer();
 
@@ -122,7 +113,7 @@ TKalvexMain::TKalvexMain(QWidget* parent) : QMainWindow(parent) {
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    guarded([this] { FormCreate(); });
+    runGuarded([this] { FormCreate(); });
 }
 
 TKalvexMain::~TKalvexMain() {
@@ -175,18 +166,18 @@ void TKalvexMain::buildMenu() {
     HelpAboutItem = entry(mnHilfe, "HelpAboutItem", QStringLiteral("&Info..."),
                           QStringLiteral("Programminformationen anzeigen"));
 
-    connect(Vorschau1, &QAction::triggered, this, [this] { guarded([this] { btVorschauClick(); }); });
-    connect(Drucken1, &QAction::triggered, this, [this] { guarded([this] { btPrintClick(); }); });
-    connect(Druckersetup, &QAction::triggered, this, [this] { guarded([this] { DruckersetupClick(); }); });
+    connect(Vorschau1, &QAction::triggered, this, [this] { runGuarded([this] { btVorschauClick(); }); });
+    connect(Drucken1, &QAction::triggered, this, [this] { runGuarded([this] { btPrintClick(); }); });
+    connect(Druckersetup, &QAction::triggered, this, [this] { runGuarded([this] { DruckersetupClick(); }); });
 
-    connect(Farbewhlen1, &QAction::triggered, this, [this] { guarded([this] { Farbewhlen1Click(); }); });
-    connect(FileExitItem, &QAction::triggered, this, [this] { guarded([this] { FileExitItemClick(); }); });
-    connect(Homepage1, &QAction::triggered, this, [this] { guarded([this] { Homepage1Click(); }); });
-    connect(Support1, &QAction::triggered, this, [this] { guarded([this] { Support1Click(); }); });
-    connect(OnlineShop1, &QAction::triggered, this, [this] { guarded([this] { OnlineShop1Click(); }); });
+    connect(Farbewhlen1, &QAction::triggered, this, [this] { runGuarded([this] { Farbewhlen1Click(); }); });
+    connect(FileExitItem, &QAction::triggered, this, [this] { runGuarded([this] { FileExitItemClick(); }); });
+    connect(Homepage1, &QAction::triggered, this, [this] { runGuarded([this] { Homepage1Click(); }); });
+    connect(Support1, &QAction::triggered, this, [this] { runGuarded([this] { Support1Click(); }); });
+    connect(OnlineShop1, &QAction::triggered, this, [this] { runGuarded([this] { OnlineShop1Click(); }); });
     connect(Updateberprfen1, &QAction::triggered, this,
-            [this] { guarded([this] { Updateberprfen1Click(); }); });
-    connect(HelpAboutItem, &QAction::triggered, this, [this] { guarded([this] { HelpAboutItemClick(); }); });
+            [this] { runGuarded([this] { Updateberprfen1Click(); }); });
+    connect(HelpAboutItem, &QAction::triggered, this, [this] { runGuarded([this] { HelpAboutItemClick(); }); });
 }
 
 void TKalvexMain::buildTopStrip() {
@@ -218,7 +209,7 @@ void TKalvexMain::buildTopStrip() {
         b->setToolTip(hint);
         b->setStatusTip(hint);
         connect(b, &QPushButton::clicked, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
         h->addWidget(b);
         return b;
     };
@@ -262,7 +253,7 @@ QToolButton* TKalvexMain::addToolButton(const char* name, const QString& caption
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     connect(b, &QToolButton::clicked, this,
-            [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     ToolBar1->addWidget(b);
     return b;
 }
@@ -538,28 +529,28 @@ void TKalvexMain::showEvent(QShowEvent* event) {
     // A window restored from the task bar sends a spontaneous show; the steps run for the
     // program's own showing only.
     if (!event->spontaneous())
-        guarded([this] { FormShow(); });
+        runGuarded([this] { FormShow(); });
 }
 
 void TKalvexMain::closeEvent(QCloseEvent* event) {
     bool mayClose = true;
-    guarded([this, &mayClose] { mayClose = FormCloseQuery(); });
+    runGuarded([this, &mayClose] { mayClose = FormCloseQuery(); });
     if (!mayClose) {
         event->ignore();
         return;
     }
-    guarded([this] { FormClose(); });
+    runGuarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
 
 void TKalvexMain::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    guarded([this] { WMMove(); });
+    runGuarded([this] { WMMove(); });
 }
 
 bool TKalvexMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TabEinstellung && event->type() == QEvent::Show)
-        guarded([this] { TabEinstellungShow(); });
+        runGuarded([this] { TabEinstellungShow(); });
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -569,7 +560,7 @@ void TKalvexMain::focusChanged(QWidget* old, QWidget* now) {
     if (!now || now->window() != this)
         return;
     if (inside(old, TabKalvex) && !inside(now, TabKalvex))
-        guarded([this] { TabKalvexExit(); });
+        runGuarded([this] { TabKalvexExit(); });
     if (inside(old, TabEinstellung) && !inside(now, TabEinstellung))
-        guarded([this] { TabEinstellungExit(); });
+        runGuarded([this] { TabEinstellungExit(); });
 }

@@ -30,14 +30,6 @@ constexpr int gutter = 32;
 // failed load does.
 constexpr int transferTimeoutMs = 30000;
 
-template <typename F> void guarded(F&& work) {
-    try {
-        work();
-    } catch (...) {
-        TApplication::showException(std::current_exception());
-    }
-}
-
 TClickLabel* cornerButton(const char* name, const QString& caption, QWidget* parent) {
     auto* b = new TClickLabel(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -117,13 +109,13 @@ TWebInfo::TWebInfo(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     btX->move(5 + btO->width() + 2, 5);
     btO->raise();
     btX->raise();
-    connect(btO, &TClickLabel::clicked, this, [this] { guarded([this] { btOClick(); }); });
-    connect(btX, &TClickLabel::clicked, this, [this] { guarded([this] { btXClick(); }); });
+    connect(btO, &TClickLabel::clicked, this, [this] { runGuarded([this] { btOClick(); }); });
+    connect(btX, &TClickLabel::clicked, this, [this] { runGuarded([this] { btXClick(); }); });
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(defaultMinutes * 60000);
-    connect(Timer, &QTimer::timeout, this, [this] { guarded([this] { TimerTimer(); }); });
+    connect(Timer, &QTimer::timeout, this, [this] { runGuarded([this] { TimerTimer(); }); });
 
     m_net = new QNetworkAccessManager(this);
 }
@@ -175,7 +167,7 @@ void TWebInfo::go(const QString& address) {
     QNetworkReply* reply = m_net->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply] { guarded([this, reply] { loadFinished(reply); }); });
+            [this, reply] { runGuarded([this, reply] { loadFinished(reply); }); });
 }
 
 void TWebInfo::stop() {
@@ -224,7 +216,7 @@ void TWebInfo::FormShow() {
     MainResize();
     // A host shown in the same turn of the event loop gets its window frame only once it is on
     // the screen; the panel takes its place again then.
-    QTimer::singleShot(0, this, [this] { guarded([this] { MainResize(); }); });
+    QTimer::singleShot(0, this, [this] { runGuarded([this] { MainResize(); }); });
 }
 
 void TWebInfo::FormClose() {
@@ -254,16 +246,16 @@ void TWebInfo::wbNavigateError() {
 
 void TWebInfo::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    guarded([this] { FormShow(); });
+    runGuarded([this] { FormShow(); });
 }
 
 void TWebInfo::closeEvent(QCloseEvent* event) {
-    guarded([this] { FormClose(); });
+    runGuarded([this] { FormClose(); });
     QWidget::closeEvent(event);
 }
 
 bool TWebInfo::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MainForm && event->type() == QEvent::Resize)
-        guarded([this] { MainResize(); });
+        runGuarded([this] { MainResize(); });
     return QWidget::eventFilter(watched, event);
 }

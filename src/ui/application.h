@@ -20,3 +20,14 @@ public:
     // std::exception (UTF-8), a fixed German text for anything else.
     static void showException(std::exception_ptr error);
 };
+
+// Runs `work` as an entry point from Qt (a handler, a timer, a lambda connected to a signal): an
+// exception it raises is shown by showException and goes no further, even where no TApplication
+// object catches it.
+template <class F> void runGuarded(F&& work) {
+    try {
+        work();
+    } catch (...) {
+        TApplication::showException(std::current_exception());
+    }
+}
