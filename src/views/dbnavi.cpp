@@ -10,14 +10,13 @@
 #include "dataset/datasource.h"
 #include "ui/application.h"
 #include "views/dbtool.h"
+#include "views/glyphs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHash>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,165 +24,6 @@
 
 namespace {
 
-enum class Glyph {
-    First,
-    Prior,
-    Next,
-    Last,
-    Search,
-    Filter,
-    FilterDel,
-    Sort,
-    Insert,
-    Update,
-    Delete,
-    Tool,
-    Cancel,
-    Post,
-    Print,
-    Cut,
-    Copy,
-    Paste,
-    Help
-};
-
-// The bar's own images, drawn at 32 pixels so that they stay sharp when the style scales them.
-QIcon paintGlyph(Glyph glyph) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 70, 130);
-    const QPen pen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    auto triangle = [&](qreal tipX, qreal baseX) {
-        QPainterPath path;
-        path.moveTo(tipX, 16);
-        path.lineTo(baseX, 6);
-        path.lineTo(baseX, 26);
-        path.closeSubpath();
-        p.fillPath(path, ink);
-    };
-    auto funnel = [&]() {
-        QPainterPath path;
-        path.moveTo(4, 5);
-        path.lineTo(28, 5);
-        path.lineTo(18, 17);
-        path.lineTo(18, 27);
-        path.lineTo(14, 24);
-        path.lineTo(14, 17);
-        path.closeSubpath();
-        p.fillPath(path, ink);
-    };
-    switch (glyph) {
-    case Glyph::First:
-        p.fillRect(QRectF(7, 6, 3, 20), ink);
-        triangle(11, 24);
-        break;
-    case Glyph::Prior:
-        triangle(9, 22);
-        break;
-    case Glyph::Next:
-        triangle(23, 10);
-        break;
-    case Glyph::Last:
-        triangle(21, 8);
-        p.fillRect(QRectF(22, 6, 3, 20), ink);
-        break;
-    case Glyph::Search:
-        p.drawEllipse(QRectF(5, 5, 15, 15));
-        p.setPen(QPen(ink, 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(19, 19), QPointF(27, 27));
-        break;
-    case Glyph::Filter:
-        funnel();
-        break;
-    case Glyph::FilterDel:
-        funnel();
-        p.setPen(QPen(QColor(190, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(20, 19), QPointF(28, 27));
-        p.drawLine(QPointF(28, 19), QPointF(20, 27));
-        break;
-    case Glyph::Sort:
-        p.drawLine(QPointF(8, 5), QPointF(8, 26));
-        p.drawLine(QPointF(3, 21), QPointF(8, 26));
-        p.drawLine(QPointF(13, 21), QPointF(8, 26));
-        p.drawLine(QPointF(15, 7), QPointF(28, 7));
-        p.drawLine(QPointF(15, 14), QPointF(25, 14));
-        p.drawLine(QPointF(15, 21), QPointF(21, 21));
-        break;
-    case Glyph::Insert:
-        p.setPen(QPen(QColor(30, 130, 50), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(16, 6), QPointF(16, 26));
-        p.drawLine(QPointF(6, 16), QPointF(26, 16));
-        break;
-    case Glyph::Update:
-        p.setPen(QPen(ink, 5, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(9, 23), QPointF(25, 7));
-        p.setPen(pen);
-        p.drawLine(QPointF(5, 27), QPointF(8, 24));
-        break;
-    case Glyph::Delete:
-        p.setPen(QPen(QColor(190, 30, 30), 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(6, 16), QPointF(26, 16));
-        break;
-    case Glyph::Tool:
-        p.drawLine(QPointF(5, 8), QPointF(27, 8));
-        p.drawLine(QPointF(5, 16), QPointF(27, 16));
-        p.drawLine(QPointF(5, 24), QPointF(27, 24));
-        break;
-    case Glyph::Cancel:
-        p.setPen(QPen(QColor(190, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(8, 8), QPointF(24, 24));
-        p.drawLine(QPointF(24, 8), QPointF(8, 24));
-        break;
-    case Glyph::Post:
-        p.setPen(QPen(QColor(30, 130, 50), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(13, 24), QPointF(26, 8)}));
-        break;
-    case Glyph::Print:
-        p.drawRect(QRectF(9, 4, 14, 8));
-        p.fillRect(QRectF(4, 12, 24, 10), ink);
-        p.drawRect(QRectF(9, 19, 14, 9));
-        break;
-    case Glyph::Cut:
-        p.drawEllipse(QRectF(4, 20, 8, 8));
-        p.drawEllipse(QRectF(20, 20, 8, 8));
-        p.drawLine(QPointF(11, 21), QPointF(22, 4));
-        p.drawLine(QPointF(21, 21), QPointF(10, 4));
-        break;
-    case Glyph::Copy:
-        p.drawRect(QRectF(5, 5, 14, 17));
-        p.fillRect(QRectF(13, 10, 15, 18), Qt::white);
-        p.drawRect(QRectF(13, 10, 14, 17));
-        break;
-    case Glyph::Paste:
-        p.drawRect(QRectF(6, 6, 20, 22));
-        p.fillRect(QRectF(11, 3, 10, 6), ink);
-        p.drawLine(QPointF(11, 15), QPointF(21, 15));
-        p.drawLine(QPointF(11, 21), QPointF(21, 21));
-        break;
-    case Glyph::Help: {
-        QFont font = p.font();
-        font.setPixelSize(26);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("?"));
-        break;
-    }
-    }
-    return QIcon(pixmap);
-}
-
-// Every bar of the process shares one drawing of each image; kept to the end of the process, as
-// pixmaps must not outlive the application object in a static destructor.
-QIcon drawGlyph(Glyph glyph) {
-    static auto* drawn = new QHash<int, QIcon>;
-    auto it = drawn->find(int(glyph));
-    if (it == drawn->end())
-        it = drawn->insert(int(glyph), paintGlyph(glyph));
-    return *it;
-}
 
 QIcon styleIcon(QStyle::StandardPixmap pixmap) {
     // The style reads its icons from image files at every call; one load of each is shared too.
@@ -309,38 +149,38 @@ void TDBNavi::buildToolBar() {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     addSeparator(btTNav, "btTNav", true);
-    addButton(btFirst, "btFirst", QStringLiteral("Erster Datensatz"), drawGlyph(Glyph::First), true, true);
-    addButton(btPrior, "btPrior", QStringLiteral("Vorheriger Datensatz"), drawGlyph(Glyph::Prior), true,
+    addButton(btFirst, "btFirst", QStringLiteral("Erster Datensatz"), glyphIcon(TGlyph::First), true, true);
+    addButton(btPrior, "btPrior", QStringLiteral("Vorheriger Datensatz"), glyphIcon(TGlyph::Prior), true,
               true);
-    addButton(btNext, "btNext", QStringLiteral("Nächster Datensatz"), drawGlyph(Glyph::Next), true, true);
-    addButton(btLast, "btLast", QStringLiteral("Letzter Datensatz"), drawGlyph(Glyph::Last), true, true);
-    addButton(btSearch, "btSearch", QStringLiteral("Suchen"), drawGlyph(Glyph::Search), true, true);
-    addButton(btFilter, "btFilter", QStringLiteral("Filtern"), drawGlyph(Glyph::Filter), true, true);
-    addButton(btFilterDel, "btFilterDel", QStringLiteral("Filter aufheben"), drawGlyph(Glyph::FilterDel),
+    addButton(btNext, "btNext", QStringLiteral("Nächster Datensatz"), glyphIcon(TGlyph::Next), true, true);
+    addButton(btLast, "btLast", QStringLiteral("Letzter Datensatz"), glyphIcon(TGlyph::Last), true, true);
+    addButton(btSearch, "btSearch", QStringLiteral("Suchen"), glyphIcon(TGlyph::Search), true, true);
+    addButton(btFilter, "btFilter", QStringLiteral("Filtern"), glyphIcon(TGlyph::Filter), true, true);
+    addButton(btFilterDel, "btFilterDel", QStringLiteral("Filter aufheben"), glyphIcon(TGlyph::FilterDel),
               true, true);
-    addButton(btSort, "btSort", QStringLiteral("Sortieren"), drawGlyph(Glyph::Sort), false, true);
+    addButton(btSort, "btSort", QStringLiteral("Sortieren"), glyphIcon(TGlyph::Sort), false, true);
     addButton(btRefresh, "btRefresh", QStringLiteral("Aktualisieren"), styleIcon(QStyle::SP_BrowserReload),
               true, true);
     addSeparator(btTMut, "btTMut", true);
-    addButton(btInsert, "btInsert", QStringLiteral("Neuer Datensatz"), drawGlyph(Glyph::Insert), true, true);
-    addButton(btUpdate, "btUpdate", QStringLiteral("Datensatz ändern"), drawGlyph(Glyph::Update), false,
+    addButton(btInsert, "btInsert", QStringLiteral("Neuer Datensatz"), glyphIcon(TGlyph::Insert), true, true);
+    addButton(btUpdate, "btUpdate", QStringLiteral("Datensatz ändern"), glyphIcon(TGlyph::Update), false,
               true);
-    addButton(btDelete, "btDelete", QStringLiteral("Datensatz löschen"), drawGlyph(Glyph::Delete), true,
+    addButton(btDelete, "btDelete", QStringLiteral("Datensatz löschen"), glyphIcon(TGlyph::Delete), true,
               true);
-    addButton(btTool, "btTool", QStringLiteral("Tools"), drawGlyph(Glyph::Tool), true, false);
-    addButton(btCancel, "btCancel", QStringLiteral("Rückgängig"), drawGlyph(Glyph::Cancel), true, true);
-    addButton(btPost, "btPost", QStringLiteral("Speichern"), drawGlyph(Glyph::Post), true, true);
+    addButton(btTool, "btTool", QStringLiteral("Tools"), glyphIcon(TGlyph::Tool), true, false);
+    addButton(btCancel, "btCancel", QStringLiteral("Rückgängig"), glyphIcon(TGlyph::Cancel), true, true);
+    addButton(btPost, "btPost", QStringLiteral("Speichern"), glyphIcon(TGlyph::Post), true, true);
     addSeparator(btTFirst, "btTFirst", false);
-    addButton(btPrint, "btPrint", QStringLiteral("Datensätze drucken"), drawGlyph(Glyph::Print), false, true);
-    addButton(btCut, "btCut", QStringLiteral("Ausschneiden"), drawGlyph(Glyph::Cut), false, false);
-    addButton(btCopy, "btCopy", QStringLiteral("Kopieren"), drawGlyph(Glyph::Copy), false, false);
-    addButton(btPaste, "btPaste", QStringLiteral("Einfügen"), drawGlyph(Glyph::Paste), false, false);
+    addButton(btPrint, "btPrint", QStringLiteral("Datensätze drucken"), glyphIcon(TGlyph::Print), false, true);
+    addButton(btCut, "btCut", QStringLiteral("Ausschneiden"), glyphIcon(TGlyph::Cut), false, false);
+    addButton(btCopy, "btCopy", QStringLiteral("Kopieren"), glyphIcon(TGlyph::Copy), false, false);
+    addButton(btPaste, "btPaste", QStringLiteral("Einfügen"), glyphIcon(TGlyph::Paste), false, false);
     addButton(btNew, "btNew", QStringLiteral("Neu"), styleIcon(QStyle::SP_FileIcon), false, false);
     addButton(btOpen, "btOpen", QStringLiteral("Öffnen"), styleIcon(QStyle::SP_DialogOpenButton), false,
               false);
     addButton(btSave, "btSave", QStringLiteral("Speichern"), styleIcon(QStyle::SP_DialogSaveButton), false,
               false);
-    addButton(btHelp, "btHelp", QStringLiteral("Hilfe"), drawGlyph(Glyph::Help), false, false);
+    addButton(btHelp, "btHelp", QStringLiteral("Hilfe"), glyphIcon(TGlyph::Help), false, false);
     addButton(btUp, "btUp", QStringLiteral("Auf"), styleIcon(QStyle::SP_ArrowUp), false, false);
     addButton(btDown, "btDown", QStringLiteral("Ab"), styleIcon(QStyle::SP_ArrowDown), false, false);
     addButton(btClose, "btClose", QStringLiteral("Schliessen"), styleIcon(QStyle::SP_DialogCloseButton),

@@ -5,6 +5,7 @@
 #include "common/strutil.h"
 #include "common/textfile.h"
 #include "ui/formutil.h"
+#include "views/glyphs.h"
 
 #include <QAction>
 #include <QCollator>
@@ -12,125 +13,18 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
-
-enum class Glyph { New, Open, Save, Insert, Chg, Delete, Sort, Up, Down, Close };
-
-// Drawn at 32 pixels so that they stay sharp when the style scales them.
-QIcon paintGlyph(Glyph glyph) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 70, 130);
-    const QColor green(30, 130, 50);
-    const QColor red(190, 30, 30);
-    const QPen pen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    auto sheet = [&] {
-        QPainterPath path;
-        path.moveTo(7, 3);
-        path.lineTo(19, 3);
-        path.lineTo(25, 9);
-        path.lineTo(25, 29);
-        path.lineTo(7, 29);
-        path.closeSubpath();
-        p.fillPath(path, Qt::white);
-        p.drawPath(path);
-    };
-    auto arrow = [&](bool up) {
-        QPainterPath path;
-        const qreal tip = up ? 5 : 27;
-        const qreal base = up ? 17 : 15;
-        path.moveTo(16, tip);
-        path.lineTo(5, base);
-        path.lineTo(27, base);
-        path.closeSubpath();
-        p.fillPath(path, ink);
-        p.fillRect(up ? QRectF(12, 16, 8, 11) : QRectF(12, 5, 8, 11), ink);
-    };
-    switch (glyph) {
-    case Glyph::New:
-        sheet();
-        break;
-    case Glyph::Open: {
-        QPainterPath path;
-        path.moveTo(3, 8);
-        path.lineTo(12, 8);
-        path.lineTo(15, 11);
-        path.lineTo(28, 11);
-        path.lineTo(28, 26);
-        path.lineTo(3, 26);
-        path.closeSubpath();
-        p.fillPath(path, QColor(230, 190, 90));
-        p.drawPath(path);
-        break;
-    }
-    case Glyph::Save:
-        p.fillRect(QRectF(5, 5, 22, 22), ink);
-        p.fillRect(QRectF(10, 6, 12, 8), Qt::white);
-        p.fillRect(QRectF(9, 19, 14, 8), QColor(200, 210, 230));
-        break;
-    case Glyph::Insert:
-        p.setPen(QPen(green, 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(16, 6), QPointF(16, 26));
-        p.drawLine(QPointF(6, 16), QPointF(26, 16));
-        break;
-    case Glyph::Chg:
-        p.setPen(QPen(ink, 5, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(9, 23), QPointF(25, 7));
-        p.setPen(pen);
-        p.drawLine(QPointF(5, 27), QPointF(8, 24));
-        break;
-    case Glyph::Delete:
-        p.setPen(QPen(red, 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(6, 16), QPointF(26, 16));
-        break;
-    case Glyph::Sort:
-        p.drawLine(QPointF(8, 5), QPointF(8, 26));
-        p.drawLine(QPointF(3, 21), QPointF(8, 26));
-        p.drawLine(QPointF(13, 21), QPointF(8, 26));
-        p.drawLine(QPointF(15, 7), QPointF(21, 7));
-        p.drawLine(QPointF(15, 14), QPointF(25, 14));
-        p.drawLine(QPointF(15, 21), QPointF(28, 21));
-        break;
-    case Glyph::Up:
-        arrow(true);
-        break;
-    case Glyph::Down:
-        arrow(false);
-        break;
-    case Glyph::Close:
-        p.setPen(QPen(red, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(8, 8), QPointF(24, 24));
-        p.drawLine(QPointF(24, 8), QPointF(8, 24));
-        break;
-    }
-    return QIcon(pixmap);
-}
-
-// Every frame shares one drawing of each image; kept to the end of the process, as pixmaps must
-// not outlive the application object in a static destructor.
-QIcon drawGlyph(Glyph glyph) {
-    static auto* drawn = new QHash<int, QIcon>;
-    auto it = drawn->find(int(glyph));
-    if (it == drawn->end())
-        it = drawn->insert(int(glyph), paintGlyph(glyph));
-    return *it;
-}
 
 QString fileFilter() {
     return QStringLiteral("Textdateien (*.txt)|*.txt|Alle Dateien (*)|*");
@@ -266,24 +160,24 @@ TfTextList::TfTextList(QWidget* parent) : QWidget(parent) {
 }
 
 void TfTextList::buildToolBar() {
-    auto add = [this](QAction*& member, const char* name, const QString& hint, Glyph glyph) {
-        member = ToolBar1->addAction(drawGlyph(glyph), hint);
+    auto add = [this](QAction*& member, const char* name, const QString& hint, TGlyph glyph) {
+        member = ToolBar1->addAction(glyphIcon(glyph), hint);
         member->setObjectName(QLatin1String(name));
         member->setToolTip(hint);
         member->setStatusTip(hint);
         if (QWidget* button = ToolBar1->widgetForAction(member))
             button->setObjectName(QLatin1String(name) + QLatin1String("Button"));
     };
-    add(btNew, "btNew", QStringLiteral("Neu"), Glyph::New);
-    add(btOpen, "btOpen", QStringLiteral("Öffnen"), Glyph::Open);
-    add(btSave, "btSave", QStringLiteral("Speichern"), Glyph::Save);
-    add(btInsert, "btInsert", QStringLiteral("Einfügen"), Glyph::Insert);
-    add(btChg, "btChg", QStringLiteral("Ändern"), Glyph::Chg);
-    add(btDelete, "btDelete", QStringLiteral("Entfernen"), Glyph::Delete);
-    add(btSort, "btSort", QStringLiteral("Sortieren"), Glyph::Sort);
-    add(btUp, "btUp", QStringLiteral("Auf"), Glyph::Up);
-    add(btDown, "btDown", QStringLiteral("Ab"), Glyph::Down);
-    add(btClose, "btClose", QStringLiteral("Schliessen"), Glyph::Close);
+    add(btNew, "btNew", QStringLiteral("Neu"), TGlyph::New);
+    add(btOpen, "btOpen", QStringLiteral("Öffnen"), TGlyph::Open);
+    add(btSave, "btSave", QStringLiteral("Speichern"), TGlyph::Save);
+    add(btInsert, "btInsert", QStringLiteral("Einfügen"), TGlyph::Insert);
+    add(btChg, "btChg", QStringLiteral("Ändern"), TGlyph::Update);
+    add(btDelete, "btDelete", QStringLiteral("Entfernen"), TGlyph::Delete);
+    add(btSort, "btSort", QStringLiteral("Sortieren"), TGlyph::SortAscending);
+    add(btUp, "btUp", QStringLiteral("Auf"), TGlyph::Up);
+    add(btDown, "btDown", QStringLiteral("Ab"), TGlyph::Down);
+    add(btClose, "btClose", QStringLiteral("Schliessen"), TGlyph::Cancel);
     btClose->setVisible(false);
 }
 
