@@ -11,6 +11,7 @@
 #include "dataset/datasetmodel.h"
 #include "dataset/datasource.h"
 #include "ui/formutil.h"
+#include "views/viewguard.h"
 #include "views/dbnavi.h"
 #include "views/dbtool.h"
 
@@ -32,19 +33,6 @@ const QString gridSection = QStringLiteral("#t\\Grid");
 // The tool dialog's memo, picture and blob editors are not part of the program yet: their entries
 // stay hidden and their requests are only announced.
 constexpr bool toolPagesAvailable = false;
-
-// Runs a handler of the frame so that no exception reaches Qt; a failure is shown as an error.
-template <class F> void guarded(F&& handler) {
-    try {
-        handler();
-    } catch (const EDatabaseError& e) {
-        errMsg(e.message());
-    } catch (const std::exception& e) {
-        errMsg(QString::fromUtf8(e.what()));
-    } catch (...) {
-        errMsg(QStringLiteral("Unbekannter Fehler"));
-    }
-}
 
 } // namespace
 
@@ -203,13 +191,13 @@ TDBFrame::TDBFrame(QWidget* parent) : QWidget(parent) {
     connect(DBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (!m_autoPopup)
             return;
-        guarded([this] { mPopPopup(); });
+        viewGuarded([this] { mPopPopup(); });
         mPop->popup(DBGrid->viewport()->mapToGlobal(pos));
     });
     connect(DBGrid, &TDBGrid::titleClicked, this,
-            [this](const QString& name) { guarded([this, name] { titleClick(name); }); });
+            [this](const QString& name) { viewGuarded([this, name] { titleClick(name); }); });
     connect(DBGrid, &QAbstractItemView::doubleClicked, this,
-            [this] { guarded([this] { cellDoubleClick(); }); });
+            [this] { viewGuarded([this] { cellDoubleClick(); }); });
     connect(DBGrid->dataModel(), &TDataSetModel::errorOccurred, this,
             [](const QString& message) { errMsg(message); });
 }
@@ -244,19 +232,19 @@ void TDBFrame::buildMenu() {
 
     // The navigator keeps the bookmark and knows how to drop a filter while keeping the host's
     // fixed condition; the menu's entries use its commands.
-    auto navi = [this](const QString& command) { guarded([this, command] { DBNavi->execFunc(command); }); };
+    auto navi = [this](const QString& command) { viewGuarded([this, command] { DBNavi->execFunc(command); }); };
     connect(mnSetBook, &QAction::triggered, this, [navi] { navi(QStringLiteral("setbook")); });
     connect(mnGoBook, &QAction::triggered, this, [navi] { navi(QStringLiteral("gobook")); });
     connect(mnFilterDel, &QAction::triggered, this, [navi] { navi(QStringLiteral("filterdel")); });
-    connect(mCopy, &QAction::triggered, this, [this] { guarded([this] { copyValue(); }); });
-    connect(mInsert, &QAction::triggered, this, [this] { guarded([this] { insertClipboard(); }); });
+    connect(mCopy, &QAction::triggered, this, [this] { viewGuarded([this] { copyValue(); }); });
+    connect(mInsert, &QAction::triggered, this, [this] { viewGuarded([this] { insertClipboard(); }); });
     connect(mnFilVal, &QAction::triggered, this,
-            [this] { guarded([this] { filterByValue(QStringLiteral("=")); }); });
+            [this] { viewGuarded([this] { filterByValue(QStringLiteral("=")); }); });
     connect(mnFilNoVal, &QAction::triggered, this,
-            [this] { guarded([this] { filterByValue(QStringLiteral("<>")); }); });
+            [this] { viewGuarded([this] { filterByValue(QStringLiteral("<>")); }); });
     auto page = [this](ToolPage p) {
         if (TField* field = curField())
-            guarded([this, p, field] { openToolPage(p, field->FieldName()); });
+            viewGuarded([this, p, field] { openToolPage(p, field->FieldName()); });
     };
     connect(mnFilter, &QAction::triggered, this, [page] { page(ToolPage::FieldFilter); });
     connect(mMemo, &QAction::triggered, this, [page] { page(ToolPage::Memo); });

@@ -12,6 +12,7 @@
 #include "dataset/datasource.h"
 #include "dataset/dberror.h"
 #include "ui/formutil.h"
+#include "views/viewguard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,19 +27,6 @@
 TdbTool* dbTool = nullptr;
 
 namespace {
-
-// Handlers run as entry points from Qt: a failure is shown, nothing escapes into Qt's code.
-template <class F> void guarded(F&& handler) {
-    try {
-        handler();
-    } catch (const EDatabaseError& e) {
-        errMsg(e.message());
-    } catch (const std::exception& e) {
-        errMsg(QString::fromUtf8(e.what()));
-    } catch (...) {
-        errMsg(QStringLiteral("Unbekannter Fehler"));
-    }
-}
 
 // The box gets the items and the text; no change signal is sent.
 void setList(QComboBox* box, const QStringList& items, const QString& text) {
@@ -178,15 +166,15 @@ void TdbTool::search(int direction) {
 }
 
 void TdbTool::btSearchClick() {
-    guarded([this] { search(0); });
+    viewGuarded([this] { search(0); });
 }
 
 void TdbTool::btSearchNextClick() {
-    guarded([this] { search(1); });
+    viewGuarded([this] { search(1); });
 }
 
 void TdbTool::btSearchPriorClick() {
-    guarded([this] { search(-1); });
+    viewGuarded([this] { search(-1); });
 }
 
 void TdbTool::fieldFilter(const QString& prefix) {
@@ -197,15 +185,15 @@ void TdbTool::fieldFilter(const QString& prefix) {
 }
 
 void TdbTool::btFFilterClick() {
-    guarded([this] { fieldFilter(QString()); });
+    viewGuarded([this] { fieldFilter(QString()); });
 }
 
 void TdbTool::btFFilter2Click() {
-    guarded([this] { fieldFilter(QStringLiteral("+")); });
+    viewGuarded([this] { fieldFilter(QStringLiteral("+")); });
 }
 
 void TdbTool::btFNoFilterClick() {
-    guarded([this] {
+    viewGuarded([this] {
         if (TDataSet* ds = dataSet()) {
             ds->SetFilter(QString());
             ds->SetFiltered(false);
@@ -270,7 +258,7 @@ void TdbTool::FilterChange() {
 }
 
 void TdbTool::btFilterClick() {
-    guarded([this] {
+    viewGuarded([this] {
         FilterChange();
         QStringList recent;
         for (int i = 0; i < edWert1->count(); ++i)
@@ -335,7 +323,7 @@ bool TdbTool::setValue(TDataSet* db, const QString& Felder) {
 }
 
 void TdbTool::btSetValueClick() {
-    guarded([this] {
+    viewGuarded([this] {
         const QString field = eFieldSetV->currentText();
         if (field.isEmpty())
             return;
@@ -361,7 +349,7 @@ bool TdbTool::chgValue(TDataSet* db, const QString& Felder) {
 }
 
 void TdbTool::btChgOkClick() {
-    guarded([this] {
+    viewGuarded([this] {
         const QString field = eFieldChgV->currentText();
         if (field.isEmpty())
             return;
